@@ -1,0 +1,21 @@
+# Debian packages the build, the tests and the tools need; sourced by the scripts.
+TARNEX_PACKAGES=(
+  g++ clang libclang-rt-14-dev cmake ninja-build pkg-config python3
+  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+  libssl-dev libisal-dev zlib1g-dev
+  libgtest-dev libbenchmark-dev
+  xvfb xauth xdotool imagemagick fonts-dejavu-core
+)
+
+install_deps() {
+  local missing=()
+  for p in "${TARNEX_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}

@@ -1,0 +1,77 @@
+#include "platform/data/MemoryBlock.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
+
+namespace platform {
+
+namespace {
+constexpr std::size_t kHugePage = 2u << 20;
+constexpr std::size_t kLargeThreshold = 1u << 20;
+}
+
+void* AllocateLarge(std::size_t size) {
+    if (size < kLargeThreshold) {
+        void* p = std::malloc(size ? size : 1);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
+    const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(p, rounded, MADV_HUGEPAGE); // a refusal only costs speed
+#endif
+    return p;
+}
+
+void FreeLarge(void* p, std::size_t) { std::free(p); }
+
+struct MemoryBlock::Storage {
+    explicit Storage(std::size_t n) : capacity(n), bytes(static_cast<std::uint8_t*>(AllocateLarge(n))) {}
+    ~Storage() { FreeLarge(bytes, capacity); }
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+    std::size_t capacity;
+    std::uint8_t* bytes;
+};
+
+MemoryBlock::MemoryBlock(std::size_t size) : storage_(std::make_shared<Storage>(size)), size_(size) {
+    std::memset(storage_->bytes, 0, size);
+}
+
+MemoryBlock MemoryBlock::Uninitialized(std::size_t size) {
+    MemoryBlock b;
+    b.storage_ = std::make_shared<Storage>(size);
+    b.size_ = size;
+    return b;
+}
+
+MemoryBlock MemoryBlock::FromBytes(const void* data, std::size_t size) {
+    MemoryBlock b = Uninitialized(size);
+    if (size) std::memcpy(b.storage_->bytes, data, size);
+    return b;
+}
+
+const std::uint8_t* MemoryBlock::Data() const {
+    static const std::uint8_t kNothing = 0;
+    return storage_ ? storage_->bytes : &kNothing;
+}
+
+std::uint8_t* MemoryBlock::MutableData() {
+    if (!storage_) return nullptr;
+    if (storage_.use_count() > 1) *this = FromBytes(storage_->bytes, size_);
+    return storage_->bytes;
+}
+
+void MemoryBlock::Truncate(std::size_t newSize) {
+    if (newSize < size_) size_ = newSize;
+}
+
+bool MemoryBlock::ContentEquals(const MemoryBlock& other) const {
+    return size_ == other.size_ && (size_ == 0 || std::memcmp(Data(), other.Data(), size_) == 0);
+}
+
+} // namespace platform
