@@ -1,0 +1,334 @@
+#include "platform/data/String.h"
+
+#include <array>
+#include <cstring>
+
+#include <QStringDecoder>
+
+namespace platform {
+
+namespace {
+
+using Kind = TextEncoding::Kind;
+using Order = TextEncoding::ByteOrder;
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// Windows-1252, with 81 8D 8F 90 9D (unassigned there) taken as the C1 controls
+// of the same value, so every byte has a character and converts back unchanged.
+constexpr std::array<char16_t, 32> kAnsiHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr std::array<char16_t, 256> MakeAnsiTable() {
+    std::array<char16_t, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<char16_t>(i);
+    for (int i = 0; i < 32; ++i) t[0x80 + i] = kAnsiHigh[i];
+    return t;
+}
+constexpr std::array<char16_t, 256> kAnsi = MakeAnsiTable();
+
+// The Windows-1252 byte of a character, or -1.
+int AnsiByteOf(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+    for (int i = 0; i < 32; ++i)
+        if (kAnsiHigh[i] == c) return 0x80 + i;
+    return -1;
+}
+
+bool IsAsciiCompatible(const TextEncoding& e) {
+    const Kind k = e.GetKind();
+    return k == Kind::None || k == Kind::UTF8 || k == Kind::ANSI || k == Kind::ASCII;
+}
+
+bool AllAscii(std::string_view s) {
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if (w & 0x8080808080808080ull) return false;
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) & 0x80) return false;
+    return true;
+}
+
+// The byte order of a UTF-16/UTF-32 text: its mark's, else `fallback`.
+Order Utf16OrderOf(std::span<const std::uint8_t> b, Order fallback) {
+    if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) return Order::Little;
+    if (b.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) return Order::Big;
+    return fallback;
+}
+Order Utf32OrderOf(std::span<const std::uint8_t> b, Order fallback) {
+    if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) return Order::Little;
+    if (b.size() >= 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) return Order::Big;
+    return fallback;
+}
+
+QString DecodeUtf16(std::span<const std::uint8_t> b, bool big) {
+    const std::size_t n = b.size() / 2;
+    QString out(static_cast<qsizetype>(n + (b.size() % 2)), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    auto unit = [&](std::size_t i) -> char16_t {
+        return big ? char16_t(b[2 * i] << 8 | b[2 * i + 1]) : char16_t(b[2 * i + 1] << 8 | b[2 * i]);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
+            const char16_t v = unit(i + 1);
+            if (v >= 0xDC00 && v <= 0xDFFF) {
+                *o++ = u;
+                *o++ = v;
+                ++i;
+                continue;
+            }
+        }
+        *o++ = (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u;
+    }
+    if (b.size() % 2) *o++ = kReplacement;  // a dangling byte
+    out.truncate(o - reinterpret_cast<char16_t*>(out.data()));
+    return out;
+}
+
+QString DecodeUtf32(std::span<const std::uint8_t> b, bool big) {
+    const std::size_t n = b.size() / 4;
+    QString out(static_cast<qsizetype>(2 * n + 1), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    for (std::size_t i = 0; i < b.size() - b.size() % 4; i += 4) {
+        const char32_t u = big ? (char32_t(b[i]) << 24 | b[i + 1] << 16 | b[i + 2] << 8 | b[i + 3])
+                               : (char32_t(b[i + 3]) << 24 | b[i + 2] << 16 | b[i + 1] << 8 | b[i]);
+        if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+            *o++ = kReplacement;
+        } else if (u >= 0x10000) {
+            *o++ = QChar::highSurrogate(u);
+            *o++ = QChar::lowSurrogate(u);
+        } else {
+            *o++ = static_cast<char16_t>(u);
+        }
+    }
+    if (b.size() % 4) *o++ = kReplacement;  // dangling bytes
+    out.truncate(o - reinterpret_cast<char16_t*>(out.data()));
+    return out;
+}
+
+QString DecodeUtf8(std::span<const std::uint8_t> b) {
+    // Keep a leading mark as U+FEFF so that converting back restores it.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(b.data(), static_cast<qsizetype>(b.size())));
+}
+
+// Walks the characters of `text`: f(codepoint) for each, with an unpaired
+// surrogate passed as 0xFFFFFFFF (a character no encoding can write).
+template <typename F>
+void ForEachChar(QStringView text, F&& f) {
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        if (u < 0xD800 || u > 0xDFFF) {
+            f(char32_t(u));
+        } else if (u <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+            f(QChar::surrogateToUcs4(u, p[i + 1]));
+            ++i;
+        } else {
+            f(char32_t(0xFFFFFFFF));
+        }
+    }
+}
+
+constexpr char32_t kUnpaired = 0xFFFFFFFF;
+
+MemoryBlock EncodeUtf8(QStringView text) {
+    MemoryBlock out = MemoryBlock::Uninitialized(static_cast<std::size_t>(text.size()) * 3);
+    std::uint8_t* o = out.MutableData();
+    std::uint8_t* const start = o;
+    ForEachChar(text, [&](char32_t c) {
+        if (c < 0x80) {
+            *o++ = static_cast<std::uint8_t>(c);
+        } else if (c < 0x800) {
+            *o++ = static_cast<std::uint8_t>(0xC0 | c >> 6);
+            *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *o++ = static_cast<std::uint8_t>(0xE0 | c >> 12);
+            *o++ = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
+            *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+        } else if (c <= 0x10FFFF) {
+            *o++ = static_cast<std::uint8_t>(0xF0 | c >> 18);
+            *o++ = static_cast<std::uint8_t>(0x80 | (c >> 12 & 0x3F));
+            *o++ = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
+            *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+        } else {
+            *o++ = '?';
+        }
+    });
+    out.Truncate(static_cast<std::size_t>(o - start));
+    return out;
+}
+
+MemoryBlock EncodeUtf16(QStringView text, bool big) {
+    MemoryBlock out = MemoryBlock::Uninitialized(static_cast<std::size_t>(text.size()) * 2);
+    std::uint8_t* o = out.MutableData();
+    std::uint8_t* const start = o;
+    auto put = [&](char16_t u) {
+        if (big) {
+            *o++ = static_cast<std::uint8_t>(u >> 8);
+            *o++ = static_cast<std::uint8_t>(u);
+        } else {
+            *o++ = static_cast<std::uint8_t>(u);
+            *o++ = static_cast<std::uint8_t>(u >> 8);
+        }
+    };
+    ForEachChar(text, [&](char32_t c) {
+        if (c == kUnpaired) {
+            put(u'?');
+        } else if (c >= 0x10000) {
+            put(QChar::highSurrogate(c));
+            put(QChar::lowSurrogate(c));
+        } else {
+            put(static_cast<char16_t>(c));
+        }
+    });
+    out.Truncate(static_cast<std::size_t>(o - start));
+    return out;
+}
+
+MemoryBlock EncodeUtf32(QStringView text, bool big) {
+    MemoryBlock out = MemoryBlock::Uninitialized(static_cast<std::size_t>(text.size()) * 4);
+    std::uint8_t* o = out.MutableData();
+    std::uint8_t* const start = o;
+    ForEachChar(text, [&](char32_t c) {
+        if (c == kUnpaired) c = U'?';
+        const std::uint8_t b[4] = {static_cast<std::uint8_t>(c >> 24), static_cast<std::uint8_t>(c >> 16),
+                                   static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)};
+        for (int i = 0; i < 4; ++i) *o++ = big ? b[i] : b[3 - i];
+    });
+    out.Truncate(static_cast<std::size_t>(o - start));
+    return out;
+}
+
+MemoryBlock EncodeSingleByte(QStringView text, bool ansi) {
+    MemoryBlock out = MemoryBlock::Uninitialized(static_cast<std::size_t>(text.size()));
+    std::uint8_t* o = out.MutableData();
+    std::uint8_t* const start = o;
+    ForEachChar(text, [&](char32_t c) {
+        int b = c < 0x80 ? static_cast<int>(c) : (ansi ? AnsiByteOf(c) : -1);
+        *o++ = static_cast<std::uint8_t>(b < 0 ? '?' : b);
+    });
+    out.Truncate(static_cast<std::size_t>(o - start));
+    return out;
+}
+
+} // namespace
+
+QString DecodeText(std::span<const std::uint8_t> b, const TextEncoding& e) {
+    switch (e.GetKind()) {
+    case Kind::None:
+    case Kind::UTF8: return DecodeUtf8(b);
+    case Kind::UTF16: return DecodeUtf16(b, Utf16OrderOf(b, e.Order()) == Order::Big);
+    case Kind::UTF16BE: return DecodeUtf16(b, true);
+    case Kind::UTF16LE: return DecodeUtf16(b, false);
+    case Kind::UTF32: return DecodeUtf32(b, Utf32OrderOf(b, e.Order()) == Order::Big);
+    case Kind::UTF32BE: return DecodeUtf32(b, true);
+    case Kind::UTF32LE: return DecodeUtf32(b, false);
+    case Kind::ANSI:
+    case Kind::ASCII: {
+        const bool ansi = e.GetKind() == Kind::ANSI;
+        QString out(static_cast<qsizetype>(b.size()), Qt::Uninitialized);
+        char16_t* o = reinterpret_cast<char16_t*>(out.data());
+        for (std::uint8_t v : b) *o++ = ansi ? kAnsi[v] : (v < 0x80 ? char16_t(v) : kReplacement);
+        return out;
+    }
+    }
+    return {};
+}
+
+MemoryBlock EncodeText(QStringView text, const TextEncoding& e) {
+    switch (e.GetKind()) {
+    case Kind::None:
+    case Kind::UTF8: return EncodeUtf8(text);
+    case Kind::UTF16:
+    case Kind::UTF16BE:
+    case Kind::UTF16LE: return EncodeUtf16(text, e.Order() == Order::Big);
+    case Kind::UTF32:
+    case Kind::UTF32BE:
+    case Kind::UTF32LE: return EncodeUtf32(text, e.Order() == Order::Big);
+    case Kind::ANSI: return EncodeSingleByte(text, true);
+    case Kind::ASCII: return EncodeSingleByte(text, false);
+    }
+    return MemoryBlock(0);
+}
+
+String::String(MemoryBlock bytes, TextEncoding encoding) : bytes_(std::move(bytes)), encoding_(encoding) {}
+
+String String::FromUtf8(std::string_view utf8) { return String(MemoryBlock::FromString(utf8), Encodings::UTF8()); }
+
+String String::FromQString(QStringView text) { return String(EncodeUtf8(text), Encodings::UTF8()); }
+
+String String::FromBytes(std::string_view bytes) { return String(MemoryBlock::FromString(bytes)); }
+
+MemoryBlock String::ToMemoryBlock() const { return bytes_.IsPresent() ? bytes_ : MemoryBlock(0); }
+
+String String::DefineEncoding(const TextEncoding& encoding) const {
+    TextEncoding e = encoding;
+    if (e.GetKind() == Kind::UTF16) e = TextEncoding(Kind::UTF16, Utf16OrderOf(bytes_.Span(), e.Order()));
+    else if (e.GetKind() == Kind::UTF32) e = TextEncoding(Kind::UTF32, Utf32OrderOf(bytes_.Span(), e.Order()));
+    return String(bytes_, e);
+}
+
+String String::ConvertEncoding(const TextEncoding& to) const {
+    if (to.IsAbsent()) return String(bytes_);
+    const TextEncoding from = encoding_.IsPresent() ? encoding_ : Encodings::UTF8();
+    if (from.IsIdentical(to)) return String(bytes_, to);
+    if (IsAsciiCompatible(from) && IsAsciiCompatible(to) && AllAscii(View())) return String(bytes_, to);
+    return String(EncodeText(ToQString(), to), to);
+}
+
+QString String::ToQString() const { return DecodeText(bytes_.Span(), encoding_); }
+
+std::string String::ToUtf8() const { return ConvertEncoding(Encodings::UTF8()).ToStdString(); }
+
+namespace {
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool AsciiEqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+template <typename Map>
+String MapCase(const String& s, Map byteMap, QString (QString::*qtMap)() const&) {
+    if (IsAsciiCompatible(s.Encoding()) && AllAscii(s.View())) {
+        MemoryBlock out = MemoryBlock::Uninitialized(s.Size());
+        std::uint8_t* o = out.MutableData();
+        for (char c : s.View()) *o++ = static_cast<std::uint8_t>(byteMap(c));
+        return String(out, s.Encoding());
+    }
+    const QString mapped = (s.ToQString().*qtMap)();
+    return String(EncodeText(mapped, s.Encoding()), s.Encoding());
+}
+} // namespace
+
+bool String::EqualsIgnoreCase(const String& other) const {
+    if (IsAsciiCompatible(encoding_) && IsAsciiCompatible(other.encoding_) && AllAscii(View())
+        && AllAscii(other.View()))
+        return AsciiEqualsIgnoreCase(View(), other.View());
+    return platform::EqualsIgnoreCase(ToQString(), other.ToQString());
+}
+
+String String::Uppercase() const { return MapCase(*this, AsciiUpper, &QString::toUpper); }
+String String::Lowercase() const { return MapCase(*this, AsciiLower, &QString::toLower); }
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (AllAscii(a) && AllAscii(b)) return AsciiEqualsIgnoreCase(a, b);
+    return EqualsIgnoreCase(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
+                            QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())));
+}
+
+bool EqualsIgnoreCase(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+} // namespace platform

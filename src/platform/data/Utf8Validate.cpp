@@ -1,0 +1,188 @@
+// Strict UTF-8 validation (RFC 3629: no overlong forms, no surrogates, nothing
+// above U+10FFFF). The AVX2 path follows the lookup-table method of Keiser and
+// Lemire, "Validating UTF-8 In Less Than One Instruction Per Byte" (2021):
+// three 16-entry tables classify each pair of adjacent bytes, and a separate
+// check makes sure the 3rd and 4th bytes of long sequences are continuations.
+#include "platform/data/TextEncoding.h"
+
+#include <cstring>
+
+#include "platform/data/Cpu.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+// Position of the first byte that is not ASCII, from `i` on.
+std::size_t SkipAscii(const std::uint8_t* p, std::size_t i, std::size_t n) {
+    while (i + 8 <= n) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ull) break;
+        i += 8;
+    }
+    while (i < n && p[i] < 0x80) ++i;
+    return i;
+}
+
+bool IsCont(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+
+} // namespace
+
+bool IsValidUtf8Plain(std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* p = bytes.data();
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (true) {
+        i = SkipAscii(p, i, n);
+        if (i >= n) return true;
+        const std::uint8_t b = p[i];
+        if (b >= 0xC2 && b <= 0xDF) {
+            if (i + 1 >= n || !IsCont(p[i + 1])) return false;
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (i + 2 >= n || !IsCont(p[i + 1]) || !IsCont(p[i + 2])) return false;
+            if (b == 0xE0 && p[i + 1] < 0xA0) return false;   // overlong
+            if (b == 0xED && p[i + 1] >= 0xA0) return false;  // surrogate
+            i += 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (i + 3 >= n || !IsCont(p[i + 1]) || !IsCont(p[i + 2]) || !IsCont(p[i + 3])) return false;
+            if (b == 0xF0 && p[i + 1] < 0x90) return false;   // overlong
+            if (b == 0xF4 && p[i + 1] >= 0x90) return false;  // above U+10FFFF
+            i += 4;
+        } else {
+            return false;  // continuation without lead, C0/C1, F5-FF
+        }
+    }
+}
+
+#if defined(__x86_64__)
+namespace {
+
+constexpr std::uint8_t kTooShort = 1 << 0;
+constexpr std::uint8_t kTooLong = 1 << 1;
+constexpr std::uint8_t kOverlong3 = 1 << 2;
+constexpr std::uint8_t kTooLarge = 1 << 3;
+constexpr std::uint8_t kSurrogate = 1 << 4;
+constexpr std::uint8_t kOverlong2 = 1 << 5;
+constexpr std::uint8_t kTooLarge1000 = 1 << 6;
+constexpr std::uint8_t kOverlong4 = 1 << 6;
+constexpr std::uint8_t kTwoConts = 1 << 7;
+constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+
+#define TARNEX_AVX2 __attribute__((target("avx2")))
+
+TARNEX_AVX2 inline __m256i Table(std::uint8_t t0, std::uint8_t t1, std::uint8_t t2, std::uint8_t t3, std::uint8_t t4,
+                                 std::uint8_t t5, std::uint8_t t6, std::uint8_t t7, std::uint8_t t8, std::uint8_t t9,
+                                 std::uint8_t t10, std::uint8_t t11, std::uint8_t t12, std::uint8_t t13,
+                                 std::uint8_t t14, std::uint8_t t15) {
+    return _mm256_setr_epi8(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14, t15, t0, t1, t2, t3, t4,
+                            t5, t6, t7, t8, t9, t10, t11, t12, t13, t14, t15);
+}
+
+struct Avx2Validator {
+    __m256i error = _mm256_setzero_si256();
+    __m256i prevInput = _mm256_setzero_si256();
+    __m256i prevIncomplete = _mm256_setzero_si256();
+    __m256i byte1High, byte1Low, byte2High, maxTail, nibble;
+
+    TARNEX_AVX2 Avx2Validator() {
+        byte1High = Table(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
+                          kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+                          kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4);
+        constexpr std::uint8_t big = kCarry | kTooLarge | kTooLarge1000;
+        byte1Low = Table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+                         kCarry | kTooLarge, big, big, big, big, big, big, big, big, big | kSurrogate, big, big);
+        constexpr std::uint8_t c = kTooLong | kOverlong2 | kTwoConts;
+        byte2High = Table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                          c | kOverlong3 | kTooLarge1000 | kOverlong4, c | kOverlong3 | kTooLarge, c | kSurrogate | kTooLarge,
+                          c | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort);
+        // A block ending in an unfinished sequence leaves a byte above these.
+        alignas(32) std::uint8_t m[32];
+        std::memset(m, 0xFF, 32);
+        m[29] = 0xF0 - 1;
+        m[30] = 0xE0 - 1;
+        m[31] = 0xC0 - 1;
+        maxTail = _mm256_load_si256(reinterpret_cast<const __m256i*>(m));
+        nibble = _mm256_set1_epi8(0x0F);
+    }
+
+    // The 32 bytes ending `n` bytes before the end of `input`, continued from `prev`.
+    template <int N>
+    TARNEX_AVX2 static __m256i Prev(__m256i input, __m256i prev) {
+        return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(prev, input, 0x21), 16 - N);
+    }
+
+    TARNEX_AVX2 void Block(__m256i input) {
+        if (_mm256_movemask_epi8(input) == 0) {
+            error = _mm256_or_si256(error, prevIncomplete);
+            return;
+        }
+        const __m256i prev1 = Prev<1>(input, prevInput);
+        const __m256i b1h = _mm256_shuffle_epi8(byte1High, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble));
+        const __m256i b1l = _mm256_shuffle_epi8(byte1Low, _mm256_and_si256(prev1, nibble));
+        const __m256i b2h = _mm256_shuffle_epi8(byte2High, _mm256_and_si256(_mm256_srli_epi16(input, 4), nibble));
+        const __m256i special = _mm256_and_si256(_mm256_and_si256(b1h, b1l), b2h);
+        const __m256i prev2 = Prev<2>(input, prevInput);
+        const __m256i prev3 = Prev<3>(input, prevInput);
+        const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+        const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+        const __m256i must23 = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+        error = _mm256_or_si256(error, _mm256_xor_si256(must23, special));
+        prevIncomplete = _mm256_subs_epu8(input, maxTail);
+        prevInput = input;
+    }
+
+    TARNEX_AVX2 bool Ok() const { return _mm256_testz_si256(error, error); }
+};
+
+TARNEX_AVX2 bool IsValidUtf8Avx2(std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* p = bytes.data();
+    const std::size_t n = bytes.size();
+    Avx2Validator v;
+    std::size_t i = 0;
+    // Four blocks per round, the error checked once per round so that invalid
+    // data stops early without costing valid data a branch per block.
+    for (; i + 128 <= n; i += 128) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 64));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 96));
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+        if (_mm256_movemask_epi8(any) == 0) {
+            v.error = _mm256_or_si256(v.error, v.prevIncomplete);
+            v.prevIncomplete = _mm256_setzero_si256();
+            v.prevInput = d;
+        } else {
+            v.Block(a);
+            v.Block(b);
+            v.Block(c);
+            v.Block(d);
+        }
+        if (!v.Ok()) return false;
+    }
+    for (; i + 32 <= n; i += 32) v.Block(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
+    // The rest, padded with zeros; a final zero block also catches a sequence
+    // left unfinished at the very end.
+    alignas(32) std::uint8_t tail[32] = {};
+    std::memcpy(tail, p + i, n - i);
+    v.Block(_mm256_load_si256(reinterpret_cast<const __m256i*>(tail)));
+    if (n - i != 0) v.Block(_mm256_setzero_si256());
+    return v.Ok();
+}
+
+} // namespace
+#endif
+
+bool IsValidUtf8(std::span<const std::uint8_t> bytes) {
+#if defined(__x86_64__)
+    if (cpu::UseAvx2() && bytes.size() >= 64) return IsValidUtf8Avx2(bytes);
+#endif
+    return IsValidUtf8Plain(bytes);
+}
+
+} // namespace platform
