@@ -1,0 +1,74 @@
+#include "platform/data/BinaryStream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include <QFile>
+#include <QSaveFile>
+#include <sys/sysinfo.h>
+
+namespace platform::BinaryStream {
+
+namespace {
+
+QString SystemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+FileError Error(FileError::Step step, const QString& reason) { return FileError{step, reason}; }
+
+// More than the machine's memory and swap together can never be held; asking
+// for it would only feed the out-of-memory killer on systems that overcommit.
+bool FitsInMemory(std::uint64_t size) {
+    struct sysinfo info {};
+    if (sysinfo(&info) != 0) return true;
+    const std::uint64_t total = (std::uint64_t(info.totalram) + info.totalswap) * info.mem_unit;
+    return size <= total;
+}
+
+} // namespace
+
+ReadResult ReadAll(const FolderItem& file) {
+    QFile f(file.NativePath());
+    if (!f.open(QIODevice::ReadOnly)) return {{}, Error(FileError::Step::Open, f.errorString())};
+    const qint64 length = f.size();
+    if (length < 0 || !FitsInMemory(static_cast<std::uint64_t>(length)))
+        return {{}, Error(FileError::Step::Read, SystemReason(ENOMEM))};
+    MemoryBlock block;
+    try {
+        block = MemoryBlock::Uninitialized(static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+        return {{}, Error(FileError::Step::Read, SystemReason(ENOMEM))};
+    }
+    std::uint8_t* out = block.MutableData();
+    qint64 done = 0;
+    while (done < length) {
+        const qint64 got = f.read(reinterpret_cast<char*>(out) + done, length - done);
+        if (got < 0) return {{}, Error(FileError::Step::Read, f.errorString())};
+        if (got == 0) break;  // the file shrank while being read
+        done += got;
+    }
+    block.Truncate(static_cast<std::size_t>(done));
+    return {block, std::nullopt};
+}
+
+std::optional<FileError> WriteAll(const FolderItem& file, const MemoryBlock& data) {
+    if (file.IsFolder()) return Error(FileError::Step::Open, SystemReason(EISDIR));
+    QSaveFile f(file.NativePath());
+    if (!f.open(QIODevice::WriteOnly)) return Error(FileError::Step::Open, f.errorString());
+    const char* p = reinterpret_cast<const char*>(data.Data());
+    const qint64 length = static_cast<qint64>(data.Size());
+    qint64 done = 0;
+    while (done < length) {
+        const qint64 put = f.write(p + done, length - done);
+        if (put <= 0) {
+            const QString reason = f.errorString();
+            f.cancelWriting();
+            return Error(FileError::Step::Write, reason);
+        }
+        done += put;
+    }
+    if (!f.commit()) return Error(FileError::Step::Commit, f.errorString());
+    return std::nullopt;
+}
+
+} // namespace platform::BinaryStream

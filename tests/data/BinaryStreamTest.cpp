@@ -1,0 +1,133 @@
+#include <csignal>
+#include <random>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include "platform/data/BinaryStream.h"
+
+using namespace platform;
+
+namespace {
+
+class Files : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    FolderItem Item(const QString& name) const { return FolderItem(dir.filePath(name)); }
+    static QByteArray Contents(const FolderItem& f) {
+        QFile file(f.NativePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    static void Put(const FolderItem& f, const QByteArray& bytes) {
+        QFile file(f.NativePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+};
+
+TEST_F(Files, FolderItemParts) {
+    const FolderItem f(dir.filePath("sub/archive.tar.gz"));
+    EXPECT_EQ(f.Name(), "archive.tar.gz");
+    EXPECT_EQ(f.Extension(), "gz");
+    EXPECT_EQ(f.Parent().NativePath(), QDir::toNativeSeparators(dir.filePath("sub")));
+    EXPECT_EQ(f.Parent().Child("x.txt"), FolderItem(dir.filePath("sub/x.txt")));
+    EXPECT_FALSE(f.Exists());
+    EXPECT_EQ(FolderItem(dir.filePath("Makefile")).Extension(), "");
+    EXPECT_TRUE(FolderItem(dir.path()).IsFolder());
+    EXPECT_TRUE(FolderItem(dir.path()).Exists());
+    EXPECT_TRUE(FolderItem("/").Parent().IsNull());
+    EXPECT_TRUE(FolderItem().IsNull());
+    EXPECT_FALSE(FolderItem().Exists());
+}
+
+TEST_F(Files, WriteThenReadGivesTheSameBytes) {
+    std::mt19937 rng(7);
+    for (std::size_t size : {0u, 1u, 4096u, 100000u}) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes) c = static_cast<char>(rng());
+        const FolderItem f = Item(QString("f%1.bin").arg(size));
+        ASSERT_FALSE(BinaryStream::WriteAll(f, MemoryBlock::FromString(bytes)).has_value());
+        const ReadResult r = BinaryStream::ReadAll(f);
+        ASSERT_TRUE(r.Ok());
+        EXPECT_TRUE(r.data.IsPresent());
+        EXPECT_EQ(r.data.View(), bytes);
+    }
+    // Replacing a longer file leaves nothing of it behind; an absent block writes an empty file.
+    const FolderItem f = Item("replace.txt");
+    Put(f, "a much longer old content");
+    ASSERT_FALSE(BinaryStream::WriteAll(f, MemoryBlock::FromString("new")).has_value());
+    EXPECT_EQ(Contents(f), "new");
+    ASSERT_FALSE(BinaryStream::WriteAll(f, MemoryBlock()).has_value());
+    EXPECT_EQ(Contents(f), "");
+}
+
+TEST_F(Files, ErrorsCarryTheSystemsReason) {
+    const ReadResult missing = BinaryStream::ReadAll(Item("missing"));
+    ASSERT_FALSE(missing.Ok());
+    EXPECT_TRUE(missing.data.IsAbsent());
+    EXPECT_TRUE(missing.error->reason.contains("No such file or directory")) << missing.error->reason.toStdString();
+
+    const auto noFolder = BinaryStream::WriteAll(Item("no/such/folder.txt"), MemoryBlock::FromString("x"));
+    ASSERT_TRUE(noFolder.has_value());
+    EXPECT_FALSE(noFolder->reason.isEmpty());
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    const auto onFolder = BinaryStream::WriteAll(Item("folder"), MemoryBlock::FromString("x"));
+    ASSERT_TRUE(onFolder.has_value());
+    EXPECT_EQ(onFolder->reason, "Is a directory");
+    EXPECT_FALSE(BinaryStream::ReadAll(Item("folder")).Ok());
+}
+
+TEST_F(Files, ReadOnlyFolderRefusesAndKeepsTheFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "running as root: permission checks do not apply";
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    const FolderItem f = Item("locked/kept.txt");
+    Put(f, "old");
+    QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
+    const auto error = BinaryStream::WriteAll(f, MemoryBlock::FromString("new"));
+    QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->reason.contains("Permission denied")) << error->reason.toStdString();
+    EXPECT_EQ(Contents(f), "old");
+}
+
+// A write that fails part-way (here: the process's file size limit) must not
+// leave a truncated file in place of the old one.
+TEST_F(Files, FailedWriteLeavesTheOldFile) {
+    const FolderItem f = Item("kept.bin");
+    Put(f, "old content");
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const auto error = BinaryStream::WriteAll(f, MemoryBlock(1 << 20));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->reason, "File too large");
+    EXPECT_EQ(Contents(f), "old content");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.bin"});  // no temporary left over
+}
+
+TEST_F(Files, FileLargerThanMemoryIsAnError) {
+    struct sysinfo info {};
+    ASSERT_EQ(sysinfo(&info), 0);
+    const qint64 beyond = static_cast<qint64>((std::uint64_t(info.totalram) + info.totalswap) * info.mem_unit) + (1 << 30);
+    const FolderItem f = Item("sparse.bin");
+    QFile file(f.NativePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    if (!file.resize(beyond)) GTEST_SKIP() << "this file system cannot hold a sparse file of " << beyond << " bytes";
+    file.close();
+    const ReadResult r = BinaryStream::ReadAll(f);
+    ASSERT_FALSE(r.Ok());
+    EXPECT_EQ(r.error->reason, "Cannot allocate memory");
+}
+
+} // namespace
