@@ -42,7 +42,7 @@ struct FormDescription {
 namespace streams {
 
 // The maker's two-line notice shown in the about box.
-inline constexpr char kMakerNotice[] = "Copyright (c) 2026 The Tarnex Developers\r\nFree software, provided as is.";
+inline constexpr char kMakerNotice[] = "Copyright (c) 2026 Tarnex developers\r\nFree to use, provided without warranty.";
 
 // The binary-data view's fixed explanation (161 bytes).
 inline constexpr char kBinaryDataExplanation[] =
