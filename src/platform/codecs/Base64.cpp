@@ -1,0 +1,177 @@
+#include "platform/codecs/Base64.h"
+
+#include "platform/codecs/CodecTables.h"
+#include "platform/codecs/Simd.h"
+
+#include <cstring>
+
+namespace platform::codecs {
+
+using namespace detail;
+
+namespace {
+
+void EncodeGroup(const std::uint8_t* in, std::uint8_t* out) {
+    const std::uint32_t v = (std::uint32_t(in[0]) << 16) | (std::uint32_t(in[1]) << 8) | in[2];
+    out[0] = static_cast<std::uint8_t>(kBase64Alphabet[v >> 18]);
+    out[1] = static_cast<std::uint8_t>(kBase64Alphabet[(v >> 12) & 63]);
+    out[2] = static_cast<std::uint8_t>(kBase64Alphabet[(v >> 6) & 63]);
+    out[3] = static_cast<std::uint8_t>(kBase64Alphabet[v & 63]);
+}
+
+// Unwrapped Base64 with padding.
+std::size_t EncodeFlat(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+    std::uint8_t* const start = out;
+    std::size_t i = 0;
+    if (n >= 64 && UseAvx512Vbmi2()) {
+        i = Base64EncodeFlatVbmi(in, n, out);
+        out += i / 3 * 4;
+    }
+    for (; i + 3 <= n; i += 3, out += 4) EncodeGroup(in + i, out);
+    const std::size_t rest = n - i;
+    if (rest) {
+        std::uint8_t last[3] = {in[i], rest > 1 ? in[i + 1] : std::uint8_t(0), 0};
+        EncodeGroup(last, out);
+        out[3] = '=';
+        if (rest == 1) out[2] = '=';
+        out += 4;
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+} // namespace
+
+std::size_t Base64EncodedSize(std::size_t dataSize, std::size_t lineWidth) {
+    const std::size_t chars = (dataSize + 2) / 3 * 4;
+    if (lineWidth == 0 || chars == 0) return chars;
+    const std::size_t lines = (chars + lineWidth - 1) / lineWidth;
+    return chars + (lines - 1) * 2;
+}
+
+std::size_t EncodeBase64Into(std::span<const std::uint8_t> data, std::uint8_t* out, std::size_t lineWidth) {
+    const std::uint8_t* in = data.data();
+    std::size_t n = data.size();
+    const std::size_t chars = (n + 2) / 3 * 4;
+    if (lineWidth == 0 || chars <= lineWidth) return EncodeFlat(in, n, out);
+
+    std::uint8_t* const start = out;
+    if (lineWidth % 4 == 0) {
+        // Each line holds whole groups: encode line by line.
+        const std::size_t perLine = lineWidth / 4 * 3;
+        if (UseAvx512Vbmi2()) {
+            std::size_t written = 0;
+            const std::size_t used = Base64EncodeLinesVbmi(in, n, out, lineWidth, &written);
+            in += used;
+            n -= used;
+            out += written;
+        }
+        while (n > perLine) {
+            out += EncodeFlat(in, perLine, out);
+            *out++ = '\r';
+            *out++ = '\n';
+            in += perLine;
+            n -= perLine;
+        }
+        out += EncodeFlat(in, n, out);
+        return static_cast<std::size_t>(out - start);
+    }
+
+    // Lines that split groups: encode a piece at a time and break it into lines.
+    std::uint8_t piece[4096];
+    std::size_t column = 0;
+    while (n) {
+        const std::size_t take = n < 3072 ? n : 3072;
+        const std::size_t len = EncodeFlat(in, take, piece);
+        for (std::size_t k = 0; k < len;) {
+            if (column == lineWidth) {
+                *out++ = '\r';
+                *out++ = '\n';
+                column = 0;
+            }
+            std::size_t run = lineWidth - column;
+            if (run > len - k) run = len - k;
+            std::memcpy(out, piece + k, run);
+            out += run;
+            k += run;
+            column += run;
+        }
+        in += take;
+        n -= take;
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+MemoryBlock EncodeBase64(std::span<const std::uint8_t> data, std::size_t lineWidth) {
+    MemoryBlock block = MemoryBlock::Uninitialized(Base64EncodedSize(data.size(), lineWidth));
+    EncodeBase64Into(data, block.MutableData(), lineWidth);
+    return block;
+}
+
+std::size_t Base64DecodedMaxSize(std::size_t textSize) { return textSize / 4 * 3 + 2; }
+
+DecodeIntoResult DecodeBase64Into(std::span<const std::uint8_t> text, std::uint8_t* out) {
+    const std::uint8_t* in = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    std::size_t o = 0;
+    if (n >= 64 && UseAvx512Vbmi2()) o = Base64DecodeVbmi(in, n, out, &i);
+
+    auto fail = [&](DecodeErrorKind kind, std::size_t pos) {
+        return DecodeIntoResult{0, DecodeError{Codec::Base64, kind, pos, in[pos]}};
+    };
+
+    std::uint32_t acc = 0;
+    int count = 0;            // characters in the current group
+    std::size_t groupStart = 0;
+    for (; i < n; ++i) {
+        const std::uint8_t v = kBase64Value[in[i]];
+        if (v < 64) {
+            if (count == 0) groupStart = i;
+            acc = (acc << 6) | v;
+            if (++count == 4) {
+                out[o] = static_cast<std::uint8_t>(acc >> 16);
+                out[o + 1] = static_cast<std::uint8_t>(acc >> 8);
+                out[o + 2] = static_cast<std::uint8_t>(acc);
+                o += 3;
+                count = 0;
+                acc = 0;
+            }
+        } else if (v == kB64Space) {
+            continue;
+        } else if (v == kB64Pad) {
+            if (count < 2) return fail(DecodeErrorKind::MisplacedPadding, i);
+            // The group ends here; at most 4 - count padding characters and blank space may follow.
+            int pads = 4 - count - 1;
+            for (std::size_t j = i + 1; j < n; ++j) {
+                const std::uint8_t w = kBase64Value[in[j]];
+                if (w == kB64Space) continue;
+                if (w == kB64Pad && pads > 0) {
+                    --pads;
+                    continue;
+                }
+                return fail(w == kB64Invalid ? DecodeErrorKind::InvalidCharacter : DecodeErrorKind::DataAfterPadding, j);
+            }
+            break;
+        } else {
+            return fail(DecodeErrorKind::InvalidCharacter, i);
+        }
+    }
+    if (count == 1) return fail(DecodeErrorKind::IncompleteGroup, groupStart);
+    if (count == 2) {
+        out[o++] = static_cast<std::uint8_t>(acc >> 4);
+    } else if (count == 3) {
+        out[o++] = static_cast<std::uint8_t>(acc >> 10);
+        out[o++] = static_cast<std::uint8_t>(acc >> 2);
+    }
+    return DecodeIntoResult{o, std::nullopt};
+}
+
+DecodeResult DecodeBase64(std::span<const std::uint8_t> text) {
+    MemoryBlock block = MemoryBlock::Uninitialized(Base64DecodedMaxSize(text.size()));
+    const DecodeIntoResult r = DecodeBase64Into(text, block.MutableData());
+    if (!r.Ok()) return DecodeResult::Failure(*r.error);
+    block.Truncate(r.size);
+    return DecodeResult::Success(std::move(block));
+}
+
+} // namespace platform::codecs

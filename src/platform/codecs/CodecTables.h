@@ -1,0 +1,56 @@
+// Lookup tables and small helpers shared by the codecs (internal).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::codecs::detail {
+
+inline constexpr char kHexDigitsUpper[] = "0123456789ABCDEF";
+inline constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Value of a hexadecimal digit of either case, or -1.
+inline constexpr std::array<std::int8_t, 256> kHexValue = [] {
+    std::array<std::int8_t, 256> t{};
+    for (auto& v : t) v = -1;
+    for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        t['A' + i] = static_cast<std::int8_t>(10 + i);
+        t['a' + i] = static_cast<std::int8_t>(10 + i);
+    }
+    return t;
+}();
+
+// Base64 character classes beyond the 64 digit values.
+inline constexpr std::uint8_t kB64Space = 0xFE;    // CR, LF, blank, tab: skipped
+inline constexpr std::uint8_t kB64Pad = 0xFD;      // "="
+inline constexpr std::uint8_t kB64Invalid = 0xFF;
+
+inline constexpr std::array<std::uint8_t, 256> kBase64Value = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (auto& v : t) v = kB64Invalid;
+    for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<std::uint8_t>(i);
+    t['-'] = 62;  // URL-safe alphabet
+    t['_'] = 63;
+    t['\r'] = t['\n'] = t[' '] = t['\t'] = kB64Space;
+    t['='] = kB64Pad;
+    return t;
+}();
+
+// RFC 3986 unreserved characters.
+inline constexpr std::array<bool, 256> kUrlUnreserved = [] {
+    std::array<bool, 256> t{};
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+    for (int c = '0'; c <= '9'; ++c) t[c] = true;
+    t['-'] = t['.'] = t['_'] = t['~'] = true;
+    return t;
+}();
+
+inline void WriteHexByte(std::uint8_t* out, std::uint8_t b) {
+    out[0] = static_cast<std::uint8_t>(kHexDigitsUpper[b >> 4]);
+    out[1] = static_cast<std::uint8_t>(kHexDigitsUpper[b & 15]);
+}
+
+} // namespace platform::codecs::detail

@@ -1,0 +1,73 @@
+#include "platform/codecs/Hex.h"
+
+#include "platform/codecs/CodecTables.h"
+#include "platform/codecs/Simd.h"
+
+namespace platform::codecs {
+
+using namespace detail;
+
+namespace {
+bool IsHexSpace(std::uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+}
+
+std::size_t EncodeHexInto(std::span<const std::uint8_t> data, std::uint8_t* out) {
+    const std::uint8_t* in = data.data();
+    const std::size_t n = data.size();
+    std::size_t i = 0;
+    if (n >= 32 && UseAvx512Vbmi2()) i = HexEncodeAvx512(in, n, out);
+    for (; i < n; ++i) WriteHexByte(out + 2 * i, in[i]);
+    return 2 * n;
+}
+
+MemoryBlock EncodeHex(std::span<const std::uint8_t> data) {
+    MemoryBlock block = MemoryBlock::Uninitialized(HexEncodedSize(data.size()));
+    EncodeHexInto(data, block.MutableData());
+    return block;
+}
+
+DecodeIntoResult DecodeHexInto(std::span<const std::uint8_t> text, std::uint8_t* out) {
+    const std::uint8_t* in = text.data();
+    const std::size_t n = text.size();
+    const bool fast = UseAvx512Vbmi2();
+    std::size_t i = 0;
+    std::size_t o = 0;
+    int high = -1;             // pending first digit of a pair
+    std::size_t highPos = 0;
+    while (i < n) {
+        if (fast && high < 0 && n - i >= 64) {
+            std::size_t used = 0;
+            o += HexDecodeAvx512(in + i, n - i, out + o, &used);
+            i += used;
+        }
+        // Plain path for one block (or to the end).
+        const std::size_t stop = (n - i > 64) ? i + 64 : n;
+        for (; i < stop; ++i) {
+            const std::uint8_t c = in[i];
+            const int v = kHexValue[c];
+            if (v < 0) {
+                if (IsHexSpace(c)) continue;
+                return {0, DecodeError{Codec::Hex, DecodeErrorKind::InvalidCharacter, i, c}};
+            }
+            if (high < 0) {
+                high = v;
+                highPos = i;
+            } else {
+                out[o++] = static_cast<std::uint8_t>((high << 4) | v);
+                high = -1;
+            }
+        }
+    }
+    if (high >= 0) return {0, DecodeError{Codec::Hex, DecodeErrorKind::OddDigitCount, highPos, in[highPos]}};
+    return {o, std::nullopt};
+}
+
+DecodeResult DecodeHex(std::span<const std::uint8_t> text) {
+    MemoryBlock block = MemoryBlock::Uninitialized(HexDecodedMaxSize(text.size()));
+    const DecodeIntoResult r = DecodeHexInto(text, block.MutableData());
+    if (!r.Ok()) return DecodeResult::Failure(*r.error);
+    block.Truncate(r.size);
+    return DecodeResult::Success(std::move(block));
+}
+
+} // namespace platform::codecs

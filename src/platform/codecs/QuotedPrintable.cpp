@@ -1,0 +1,165 @@
+#include "platform/codecs/QuotedPrintable.h"
+
+#include "platform/codecs/CodecTables.h"
+#include "platform/codecs/Simd.h"
+
+namespace platform::codecs {
+
+using namespace detail;
+
+namespace {
+
+bool IsBlank(std::uint8_t c) { return c == ' ' || c == '\t'; }
+
+// The encoder, writing when `kWrite` and only counting otherwise.
+template <bool kWrite>
+std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+    constexpr unsigned kMax = kQuotedPrintableLineWidth;
+    const bool fast = UseAvx512Vbmi2();
+    std::size_t i = 0;
+    std::size_t o = 0;
+    unsigned column = 0;
+    auto breakAt = [&](std::size_t j) { return j + 1 < n && in[j] == '\r' && in[j + 1] == '\n'; };
+    while (i < n) {
+        if (fast && n - i > 64 && QpEncodeBlockAvx512(in + i, n - i, kWrite ? out + o : nullptr, &column)) {
+            i += 64;
+            o += 64;
+            continue;
+        }
+        const std::size_t stop = (n - i > 64) ? i + 64 : n;
+        while (i < stop) {
+            const std::uint8_t c = in[i];
+            if (breakAt(i)) {
+                if constexpr (kWrite) {
+                    out[o] = '\r';
+                    out[o + 1] = '\n';
+                }
+                o += 2;
+                i += 2;
+                column = 0;
+                continue;
+            }
+            // A blank stays literal unless a line break or the end follows it.
+            const bool literal = (c >= 33 && c <= 126 && c != '=')
+                                 || (IsBlank(c) && i + 1 < n && !breakAt(i + 1));
+            const unsigned len = literal ? 1 : 3;
+            // Room for the "=" of a soft break, unless this is the last thing on the line.
+            const bool lineEnds = i + 1 == n || breakAt(i + 1);
+            if (column + len > (lineEnds ? kMax : kMax - 1)) {
+                if constexpr (kWrite) {
+                    out[o] = '=';
+                    out[o + 1] = '\r';
+                    out[o + 2] = '\n';
+                }
+                o += 3;
+                column = 0;
+            }
+            if constexpr (kWrite) {
+                if (literal) {
+                    out[o] = c;
+                } else {
+                    out[o] = '=';
+                    WriteHexByte(out + o + 1, c);
+                }
+            }
+            o += len;
+            column += len;
+            ++i;
+        }
+    }
+    return o;
+}
+
+} // namespace
+
+std::size_t QuotedPrintableEncodedSize(std::span<const std::uint8_t> data) {
+    return Encode<false>(data.data(), data.size(), nullptr);
+}
+
+std::size_t QuotedPrintableEncodedMaxSize(std::size_t dataSize) {
+    // At most three characters per byte, and a soft break after at least 73 of them.
+    return 3 * dataSize + 3 * (3 * dataSize / 73 + 1);
+}
+
+std::size_t EncodeQuotedPrintableInto(std::span<const std::uint8_t> data, std::uint8_t* out) {
+    return Encode<true>(data.data(), data.size(), out);
+}
+
+MemoryBlock EncodeQuotedPrintable(std::span<const std::uint8_t> data) {
+    MemoryBlock block = MemoryBlock::Uninitialized(QuotedPrintableEncodedSize(data));
+    EncodeQuotedPrintableInto(data, block.MutableData());
+    return block;
+}
+
+DecodeIntoResult DecodeQuotedPrintableInto(std::span<const std::uint8_t> text, std::uint8_t* out) {
+    const std::uint8_t* in = text.data();
+    const std::size_t n = text.size();
+    const bool fast = UseAvx512Vbmi2();
+    std::size_t i = 0;
+    std::size_t o = 0;
+    std::size_t keep = 0;  // output before this came from escapes or soft breaks: never trimmed
+    // Blanks at the end of a line were added in transport.
+    auto trim = [&] {
+        while (o > keep && IsBlank(out[o - 1])) --o;
+    };
+    while (i < n) {
+        if (fast) {
+            std::size_t used = 0, written = 0;
+            if (QpDecodeBlockVbmi2(in + i, n - i, out + o, &used, &written)) {
+                i += used;
+                o += written;
+                keep = o;
+                continue;
+            }
+        }
+        const std::size_t stop = (n - i > 64) ? i + 64 : n;
+        while (i < stop) {
+            const std::uint8_t c = in[i];
+            if (c == '\n') {
+                trim();
+                out[o++] = '\n';
+                ++i;
+            } else if (c == '\r' && i + 1 < n && in[i + 1] == '\n') {
+                trim();
+                out[o++] = '\r';
+                out[o++] = '\n';
+                i += 2;
+            } else if (c != '=') {
+                out[o++] = c;
+                ++i;
+            } else {
+                const int hi = i + 1 < n ? kHexValue[in[i + 1]] : -1;
+                const int lo = i + 2 < n ? kHexValue[in[i + 2]] : -1;
+                if (hi >= 0 && lo >= 0) {
+                    out[o++] = static_cast<std::uint8_t>((hi << 4) | lo);
+                    keep = o;
+                    i += 3;
+                    continue;
+                }
+                // Soft break: "=", maybe blanks from transport, then CR LF or LF.
+                std::size_t j = i + 1;
+                while (j < n && IsBlank(in[j])) ++j;
+                if (j < n && in[j] == '\n') {
+                    i = j + 1;
+                } else if (j + 1 < n && in[j] == '\r' && in[j + 1] == '\n') {
+                    i = j + 2;
+                } else {
+                    return {0, DecodeError{Codec::QuotedPrintable, DecodeErrorKind::InvalidEscape, i, c}};
+                }
+                keep = o;
+            }
+        }
+    }
+    trim();
+    return {o, std::nullopt};
+}
+
+DecodeResult DecodeQuotedPrintable(std::span<const std::uint8_t> text) {
+    MemoryBlock block = MemoryBlock::Uninitialized(QuotedPrintableDecodedMaxSize(text.size()));
+    const DecodeIntoResult r = DecodeQuotedPrintableInto(text, block.MutableData());
+    if (!r.Ok()) return DecodeResult::Failure(*r.error);
+    block.Truncate(r.size);
+    return DecodeResult::Success(std::move(block));
+}
+
+} // namespace platform::codecs

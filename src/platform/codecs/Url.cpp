@@ -1,0 +1,83 @@
+#include "platform/codecs/Url.h"
+
+#include "platform/codecs/CodecTables.h"
+#include "platform/codecs/Simd.h"
+
+namespace platform::codecs {
+
+using namespace detail;
+
+std::size_t URLComponentEncodedSize(std::span<const std::uint8_t> data) {
+    std::size_t escaped = 0;
+    for (const std::uint8_t c : data) escaped += !kUrlUnreserved[c];
+    return data.size() + 2 * escaped;
+}
+
+std::size_t EncodeURLComponentInto(std::span<const std::uint8_t> data, std::uint8_t* out) {
+    const std::uint8_t* in = data.data();
+    const std::size_t n = data.size();
+    std::size_t i = 0;
+    std::size_t o = 0;
+    if (n >= 64 && UseAvx512Vbmi2()) o = UrlEncodeVbmi2(in, n, out, &i);
+    for (; i < n; ++i) {
+        const std::uint8_t c = in[i];
+        if (kUrlUnreserved[c]) {
+            out[o++] = c;
+        } else {
+            out[o] = '%';
+            WriteHexByte(out + o + 1, c);
+            o += 3;
+        }
+    }
+    return o;
+}
+
+MemoryBlock EncodeURLComponent(std::span<const std::uint8_t> data) {
+    MemoryBlock block = MemoryBlock::Uninitialized(URLComponentEncodedSize(data));
+    EncodeURLComponentInto(data, block.MutableData());
+    return block;
+}
+
+DecodeIntoResult DecodeURLComponentInto(std::span<const std::uint8_t> text, std::uint8_t* out) {
+    const std::uint8_t* in = text.data();
+    const std::size_t n = text.size();
+    const bool fast = UseAvx512Vbmi2();
+    std::size_t i = 0;
+    std::size_t o = 0;
+    while (i < n) {
+        if (fast) {
+            std::size_t used = 0, written = 0;
+            if (UrlDecodeBlockVbmi2(in + i, n - i, out + o, &used, &written)) {
+                i += used;
+                o += written;
+                continue;
+            }
+        }
+        // Plain path for one block (or to the end); an escape may run past it.
+        const std::size_t stop = (n - i > 64) ? i + 64 : n;
+        while (i < stop) {
+            const std::uint8_t c = in[i];
+            if (c != '%') {
+                out[o++] = c;
+                ++i;
+                continue;
+            }
+            const int hi = i + 1 < n ? kHexValue[in[i + 1]] : -1;
+            const int lo = i + 2 < n ? kHexValue[in[i + 2]] : -1;
+            if (hi < 0 || lo < 0) return {0, DecodeError{Codec::Url, DecodeErrorKind::InvalidEscape, i, c}};
+            out[o++] = static_cast<std::uint8_t>((hi << 4) | lo);
+            i += 3;
+        }
+    }
+    return {o, std::nullopt};
+}
+
+DecodeResult DecodeURLComponent(std::span<const std::uint8_t> text) {
+    MemoryBlock block = MemoryBlock::Uninitialized(URLComponentDecodedMaxSize(text.size()));
+    const DecodeIntoResult r = DecodeURLComponentInto(text, block.MutableData());
+    if (!r.Ok()) return DecodeResult::Failure(*r.error);
+    block.Truncate(r.size);
+    return DecodeResult::Success(std::move(block));
+}
+
+} // namespace platform::codecs
