@@ -23,6 +23,11 @@ namespace tarnex::layout {
 
 using StreamBytes = std::span<const std::uint8_t>;
 
+// A stream's bytes as the property reader takes them.
+inline std::string_view AsChars(StreamBytes bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 struct ControlDescription {
     std::string_view name;  // unique within the owner; the control table key
     std::string_view kind;  // "Label", "TextArea", ..., "Toolbar1", or a view class
@@ -48,6 +53,7 @@ inline constexpr char kMakerNotice[] = "Copyright (c) 2026 Tarnex developers\r\n
 inline constexpr char kBinaryDataExplanation[] =
     "\r\n\r\nCurrent data seems to be binary data \r\nand will not be displayed.\r\n\r\n"
     "But data has been loaded into internal \r\nbuffer and can be encoded or saved \r\nto a file.";
+static_assert(sizeof(kBinaryDataExplanation) - 1 == 161);
 
 inline constexpr char kAboutInfo[] =
     "Encode and decode any kind of data (text or binary) to and from base64 or hex. "
@@ -302,6 +308,7 @@ inline constexpr auto Rectangle1 = Stream(
 inline constexpr auto Toolbar11 = Stream(
     Str("Name", "Toolbar11"), Int("Index", kNoIndex), Bool("Visible", true), Bool("Enabled", true),
     Str("InitialParent", ""), Int("TabPanelIndex", 0));
+static_assert(Toolbar11.size() == 90);
 
 // Instance streams of the placed views: placement first, then the view's own
 // properties, which run the view's setters.
