@@ -1,0 +1,104 @@
+// Whole EncodeData/DecodeData calls, new result block included, against Qt's
+// QByteArray calls on the default allocator; and the peak memory of one call.
+#include "BenchSupport.h"
+
+#include "workbench/Transforms.h"
+
+#include <QByteArray>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+using platform::MemoryBlock;
+
+QByteArray ToQt(const MemoryBlock& b) {
+    return QByteArray(reinterpret_cast<const char*>(b.Data()), static_cast<qsizetype>(b.Size()));
+}
+
+// Resident and peak resident bytes of this process, from /proc/self/status.
+std::size_t StatusBytes(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::stoull(line.substr(key.size())) * 1024;  // "NNN kB"
+    return 0;
+}
+
+// Starts a new peak (VmHWM) at the current resident size; false where the kernel does not allow it.
+bool ResetPeak() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+// `rss_<op>/ours`: how far one call raises the peak resident size above what
+// was resident before it (the input is resident already). Reported with the
+// allowance: the result's size plus 1 MiB.
+template <typename Call>
+void RegisterPeakMemory(const std::string& op, Call call) {
+    benchmark::RegisterBenchmark(("rss_" + op + "/ours").c_str(), [call](benchmark::State& state) {
+        for (auto _ : state) {
+            const bool ok = ResetPeak();
+            const std::size_t before = StatusBytes("VmRSS");
+            const MemoryBlock result = call();
+            const std::size_t peak = StatusBytes("VmHWM");
+            if (!ok) {
+                state.SkipWithError("cannot reset the peak resident size");
+                break;
+            }
+            state.counters["rss_growth"] = static_cast<double>(peak > before ? peak - before : 0);
+            state.counters["rss_limit"] = static_cast<double>(result.Size() + (1u << 20));
+        }
+    })->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+}
+
+void RegisterAll() {
+    const std::size_t n = bench::InputBytes();
+    static const MemoryBlock data = [n] {
+        const auto v = bench::RandomBytes(n);
+        return MemoryBlock::FromBytes(v.data(), v.size());
+    }();
+    static const QByteArray qData = ToQt(data);
+    static const MemoryBlock b64 = tarnex::EncodeData("to_base64", data);
+    static const QByteArray qB64 = ToQt(b64);
+    static const MemoryBlock hex = tarnex::EncodeData("to_hex", data);
+    static const QByteArray qHex = ToQt(hex);
+    const auto utf8 = platform::Encodings::UTF8();
+
+    bench::Register("call_b64_encode", "ours", n, [] { benchmark::DoNotOptimize(tarnex::EncodeData("to_base64", data)); });
+    bench::Register("call_b64_encode", "ref", n, [] { benchmark::DoNotOptimize(qData.toBase64()); });
+    bench::Register("call_b64_decode", "ours", b64.Size(), [utf8] {
+        benchmark::DoNotOptimize(tarnex::DecodeData("from_base64", platform::String(b64), utf8));
+    });
+    bench::Register("call_b64_decode", "ref", b64.Size(), [] { benchmark::DoNotOptimize(QByteArray::fromBase64(qB64)); });
+    bench::Register("call_hex_encode", "ours", n, [] { benchmark::DoNotOptimize(tarnex::EncodeData("to_hex", data)); });
+    bench::Register("call_hex_encode", "ref", n, [] { benchmark::DoNotOptimize(qData.toHex()); });
+    bench::Register("call_hex_decode", "ours", hex.Size(), [utf8] {
+        benchmark::DoNotOptimize(tarnex::DecodeData("from_hex", platform::String(hex), utf8));
+    });
+    bench::Register("call_hex_decode", "ref", hex.Size(), [] { benchmark::DoNotOptimize(QByteArray::fromHex(qHex)); });
+
+    RegisterPeakMemory("call_b64_encode", [] { return tarnex::EncodeData("to_base64", data); });
+    RegisterPeakMemory("call_b64_decode", [utf8] {
+        return tarnex::DecodeData("from_base64", platform::String(b64), utf8).Bytes();
+    });
+    RegisterPeakMemory("call_hex_encode", [] { return tarnex::EncodeData("to_hex", data); });
+    RegisterPeakMemory("call_hex_decode", [utf8] {
+        return tarnex::DecodeData("from_hex", platform::String(hex), utf8).Bytes();
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

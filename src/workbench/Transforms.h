@@ -1,0 +1,48 @@
+// Encode, decode and hash by operation tag. One table lists every operation
+// (tag, caption, function); the menus, the dispatch, the tests and the
+// benchmarks all walk it. Tags are matched without regard to letter case.
+#pragma once
+
+#include "platform/codecs/DecodeResult.h"
+#include "platform/data/MemoryBlock.h"
+#include "platform/data/String.h"
+#include "platform/data/TextEncoding.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tarnex {
+
+enum class TransformKind { Encode, Decode, Hash };
+
+struct Transform {
+    TransformKind kind;
+    std::string_view tag;      // as the drop-down menus carry it, e.g. "to_sha1", "to_SHA3_256"
+    std::string_view caption;  // the menu entry's text, e.g. "SHA-3 256"
+    // Encode: the encoded text. Hash: the digest as lower-case hexadecimal text.
+    platform::MemoryBlock (*make)(std::span<const std::uint8_t> data) = nullptr;
+    // Decode: the bytes that the text stands for, or where and why it is not valid.
+    platform::codecs::DecodeResult (*decode)(std::span<const std::uint8_t> text) = nullptr;
+};
+
+// Every operation: hash rows, then encode rows, then decode rows, each in menu order.
+std::span<const Transform> Transforms();
+
+// The row of `kind` whose tag equals `tag` without regard to letter case; nullptr when none does.
+const Transform* FindTransform(TransformKind kind, std::string_view tag);
+
+// A new block of the encoded text of `data`; an absent block when `tag` names no encoding.
+platform::MemoryBlock EncodeData(std::string_view tag, const platform::MemoryBlock& data);
+
+// The bytes that `text` stands for, or the decoder's error with its position.
+// A tag that names no decoding gives empty bytes. `encoding` does not change the
+// decoded bytes; text held in UTF-16 or UTF-32 is decoded by its characters.
+platform::codecs::DecodeResult DecodeData(std::string_view tag, const platform::String& text,
+                                          const platform::TextEncoding& encoding);
+
+// A new block of the digest of `data` as lower-case hexadecimal text; an absent
+// block when `tag` names no digest.
+platform::MemoryBlock HashData(std::string_view tag, const platform::MemoryBlock& data);
+
+} // namespace tarnex
