@@ -1,0 +1,64 @@
+#include "workbench/TextDetection.h"
+
+#include <algorithm>
+
+#include "platform/data/Hex.h"
+
+namespace tarnex {
+
+using platform::MemoryBlock;
+using platform::String;
+using platform::TextEncoding;
+namespace Encodings = platform::Encodings;
+
+bool IsBinaryData(const MemoryBlock& data) {
+    if (HasBOM(data)) return false;
+    if (data.IsAbsent()) return false;
+    const std::size_t last = std::min<std::size_t>(data.Size(), 5001);
+    const std::uint8_t* p = data.Data();
+    for (std::size_t i = 0; i < last; ++i)
+        if (p[i] <= 7) return true;
+    return false;
+}
+
+bool HasBOM(const MemoryBlock& data) {
+    if (data.IsAbsent() || data.Size() <= 4) return false;
+    return GetBytesAsHex(data, 3, 0) == "EFBBBF" || GetBytesAsHex(data, 2, 0) == "FEFF"
+           || GetBytesAsHex(data, 2, 0) == "FFFE" || GetBytesAsHex(data, 4, 0) == "0000FEFF";
+}
+
+String GetBytesAsHex(const MemoryBlock& data, std::int64_t endIndex, std::int64_t startIndex) {
+    if (data.IsAbsent()) return String::FromUtf8("");
+    const std::int64_t size = static_cast<std::int64_t>(data.Size());
+    const std::int64_t from = std::clamp<std::int64_t>(startIndex, 0, size);
+    const std::int64_t to = std::clamp<std::int64_t>(endIndex, from, size);
+    return String::FromUtf8(platform::BytesToHex(data.Span().subspan(from, to - from)));
+}
+
+EncodingDetection DetectEncoding(const String& text) {
+    struct Step {
+        TextEncoding tested;
+        TextEncoding attached;
+        const char* name;
+    };
+    const Step cascade[] = {
+        {Encodings::UTF8(), Encodings::UTF8(), "UTF8"},
+        {Encodings::UTF16(), Encodings::UTF16(), "UTF16"},
+        {Encodings::UTF16BE(), Encodings::UTF16(), "UTF16"},
+        {Encodings::UTF16LE(), Encodings::UTF16(), "UTF16"},
+        {Encodings::UTF32(), Encodings::UTF32(), "UTF32"},
+        {Encodings::UTF32BE(), Encodings::UTF32(), "UTF32"},
+        {Encodings::UTF32LE(), Encodings::UTF32(), "UTF32"},
+        {Encodings::ANSI(), Encodings::ANSI(), "ANSI"},
+    };
+    for (const Step& step : cascade) {
+        if (step.tested.IsValidData(text)) {
+            const String attached = text.DefineEncoding(step.attached);
+            return {attached, attached.Encoding(), String::FromUtf8(step.name)};
+        }
+    }
+    const String attached = text.DefineEncoding(Encodings::ASCII());
+    return {attached, attached.Encoding(), String::FromUtf8("ASCII")};
+}
+
+} // namespace tarnex

@@ -1,0 +1,51 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "workbench/UndoManager.h"
+
+using namespace platform;
+using namespace tarnex;
+
+namespace {
+
+class Undo : public ::testing::Test {
+protected:
+    void SetUp() override { UndoManager::ResetForTests(); }
+    void TearDown() override { UndoManager::ResetForTests(); }
+};
+
+TEST_F(Undo, KeepsTheNewest26AndGivesThemBackNewestFirst) {
+    UndoManager& undo = UndoManager::This();
+    EXPECT_EQ(&undo, &UndoManager::This());
+    EXPECT_FALSE(undo.HasItems());
+    EXPECT_FALSE(undo.GetLast().has_value());
+
+    std::vector<MemoryBlock> pushed;
+    for (int i = 1; i <= 27; ++i) {
+        pushed.push_back(MemoryBlock::FromString(std::to_string(i)));
+        undo.Store(pushed.back());
+    }
+    EXPECT_EQ(undo.Count(), 26);
+    for (int i = 27; i >= 2; --i) {
+        const auto v = undo.GetLast();
+        ASSERT_TRUE(v.has_value()) << i;
+        EXPECT_TRUE(v->IsSameBlock(pushed[i - 1])) << i;  // the block itself, not a copy
+    }
+    EXPECT_FALSE(undo.HasItems());
+    EXPECT_FALSE(undo.GetLast().has_value());
+    EXPECT_EQ(undo.Count(), 0);
+}
+
+TEST_F(Undo, EmptyBlocksAreSnapshotsToo) {
+    UndoManager& undo = UndoManager::This();
+    undo.Store(MemoryBlock(0));
+    undo.Store(MemoryBlock::FromString("x"));
+    EXPECT_EQ(undo.GetLast()->View(), "x");
+    const auto empty = undo.GetLast();
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->IsPresent());
+    EXPECT_EQ(empty->Size(), 0u);
+}
+
+} // namespace
