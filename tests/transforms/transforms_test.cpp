@@ -2,6 +2,8 @@
 // no-match results, decoder errors as values, and round trips through the table.
 #include "workbench/Transforms.h"
 
+#include "platform/data/Cpu.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -79,9 +81,13 @@ TEST(Transforms, TagsIgnoreLetterCase) {
     EXPECT_EQ(Text(DecodeData("FROM_Hex", String::FromUtf8("616263"), {}).Bytes()), "abc");
 
     // Distinct even without letter case, so lookup order cannot matter.
-    for (const Transform& a : Transforms())
-        for (const Transform& b : Transforms())
-            if (&a != &b) EXPECT_NE(FindTransform(a.kind, b.tag), &a) << a.tag << " / " << b.tag;
+    for (const Transform& a : Transforms()) {
+        for (const Transform& b : Transforms()) {
+            if (&a != &b) {
+                EXPECT_NE(FindTransform(a.kind, b.tag), &a) << a.tag << " / " << b.tag;
+            }
+        }
+    }
 }
 
 TEST(Transforms, TagOfAnotherOperationOrUnknownIsNoMatch) {
@@ -144,17 +150,26 @@ TEST(Transforms, Base64WrapsAt76Columns) {
     EXPECT_EQ(text.find('\n', text.size() - 1), std::string::npos);  // nothing after the last line
 }
 
-TEST(Transforms, EveryEncoderRoundTripsThroughItsDecoder) {
+// The vectorised and the plain codec paths must give the same text, and each
+// path's decoder must give the input back.
+TEST(Transforms, EveryEncoderRoundTripsThroughItsDecoderOnBothPaths) {
     for (const Transform& t : Transforms()) {
         if (t.kind != TransformKind::Encode) continue;
         const Transform* inverse = Inverse(t);
         ASSERT_NE(inverse, nullptr) << t.tag;
         for (std::size_t size : {0u, 1u, 2u, 3u, 57u, 58u, 76u, 1000u, 100u * 1024}) {
             const MemoryBlock data = RandomBlock(size, static_cast<std::uint32_t>(size) + 17);
-            const MemoryBlock encoded = EncodeData(t.tag, data);
-            const auto decoded = DecodeData(inverse->tag, String(encoded), Encodings::UTF8());
-            ASSERT_TRUE(decoded.Ok()) << t.tag << " " << size << ": " << decoded.Error().Message();
-            EXPECT_TRUE(decoded.Bytes().ContentEquals(data)) << t.tag << " " << size;
+            MemoryBlock encoded[2];
+            for (bool plain : {false, true}) {
+                platform::cpu::ForcePlainPath(plain);
+                encoded[plain] = EncodeData(t.tag, data);
+                const auto decoded = DecodeData(inverse->tag, String(encoded[plain]), Encodings::UTF8());
+                platform::cpu::ForcePlainPath(false);
+                ASSERT_TRUE(decoded.Ok()) << t.tag << " " << size << " plain " << plain << ": "
+                                          << decoded.Error().Message();
+                EXPECT_TRUE(decoded.Bytes().ContentEquals(data)) << t.tag << " " << size << " plain " << plain;
+            }
+            EXPECT_TRUE(encoded[0].ContentEquals(encoded[1])) << t.tag << " " << size;
         }
     }
 }
