@@ -1,0 +1,72 @@
+// The text behind BigTextEdit: bytes (UTF-8 for display) kept exactly as set,
+// with the line and UTF-16 queries the view, input methods and accessibility need.
+// Line breaks are CR LF, LF and a lone CR, each counted once and never rewritten.
+// No Qt here: the model is tested and benchmarked headless.
+#pragma once
+
+#include "platform/data/MemoryBlock.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform::textedit {
+
+class PieceTree;
+
+class TextDocument {
+public:
+    TextDocument();
+    ~TextDocument();
+    TextDocument(const TextDocument&) = delete;
+    TextDocument& operator=(const TextDocument&) = delete;
+
+    // Replaces everything; the block is shared, not copied.
+    void setText(MemoryBlock utf8);
+    // The bytes: the very block given to setText while nothing was edited,
+    // otherwise one fresh copy.
+    MemoryBlock text() const;
+    bool isEdited() const { return edited_; }
+
+    std::uint64_t size() const;
+    std::uint8_t byteAt(std::uint64_t pos) const;
+    // Bytes [pos, pos+len), clamped to the end.
+    std::string read(std::uint64_t pos, std::uint64_t len) const;
+    void read(std::uint64_t pos, std::uint64_t len, std::string& out) const;
+    // Copies bytes [pos, pos+len) (within the text) to out.
+    void copyTo(std::uint64_t pos, std::uint64_t len, void* out) const;
+
+    void replace(std::uint64_t pos, std::uint64_t len, std::string_view bytes);
+
+    // Lines: line n starts after the n-th break. There is always at least one line.
+    std::uint64_t lineCount() const;
+    std::uint64_t lineOf(std::uint64_t pos) const;
+    std::uint64_t startOfLine(std::uint64_t line) const;
+    // Start of the line holding pos (a position inside a CR LF belongs to the line it ends).
+    std::uint64_t lineStart(std::uint64_t pos) const;
+    // Where the break that ends pos's line begins (size() on the last line).
+    std::uint64_t lineEnd(std::uint64_t pos) const;
+    // 2 for CR LF, 1 for LF or a lone CR, 0 when no break starts at pos.
+    int breakLength(std::uint64_t pos) const;
+
+    // UTF-16 units, as input methods and accessibility count. Positions are
+    // expected on character boundaries; bytes of broken sequences count one unit each.
+    std::uint64_t utf16Length() const;
+    std::uint64_t utf16Offset(std::uint64_t pos) const;
+    std::uint64_t byteOffset(std::uint64_t utf16) const;
+
+    // The break a typed Enter inserts: the style of the text's first break,
+    // the platform's own when the text has none.
+    std::string_view lineEndStyle() const;
+
+    // Test hook: checks the tree's invariants (aggregates, balance, CR LF never split across pieces).
+    bool checkInvariants() const;
+
+private:
+    std::unique_ptr<PieceTree> tree_;
+    MemoryBlock original_;
+    bool edited_ = false;
+};
+
+} // namespace platform::textedit

@@ -1,0 +1,342 @@
+// BigTextEdit on Qt's offscreen platform, driven by keys, mouse, drops, input
+// methods and accessibility queries as a user or a screen reader would.
+#include "platform/ui/textedit/BigTextEdit.h"
+
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QAccessibleTextInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using platform::MemoryBlock;
+using platform::textedit::BigTextEdit;
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char arg0[] = "textedit_widget_test";
+    static char* argv[] = {arg0, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class BigTextEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        edit = std::make_unique<BigTextEdit>();
+        edit->resize(400, 240);
+        edit->show();
+        edit->activateWindow();
+        edit->setFocus();
+        QApplication::processEvents();
+    }
+    void set(std::string_view s) { edit->setText(MemoryBlock::FromString(s)); }
+    std::string text() const { return std::string(edit->text().View()); }
+    void keys(const QString& s) { QTest::keyClicks(edit.get(), s); }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(edit.get(), k, m); }
+    // Asked as the platform's input method asks.
+    QVariant imQuery(Qt::InputMethodQuery q) {
+        QInputMethodQueryEvent ev(q);
+        QApplication::sendEvent(edit.get(), &ev);
+        return ev.value(q);
+    }
+
+    std::unique_ptr<BigTextEdit> edit;
+};
+
+} // namespace
+
+TEST_F(BigTextEditTest, SetTextIsSharedAndNotAnEdit) {
+    QSignalSpy edited(edit.get(), &BigTextEdit::textEdited);
+    const MemoryBlock block = MemoryBlock::FromString(std::string("a\r\nb\rc\n\0d\xEF\xBB\xBF", 12));
+    edit->setText(block);
+    EXPECT_TRUE(edit->text().IsSameBlock(block));
+    EXPECT_EQ(edit->byteLength(), 12);
+    EXPECT_EQ(edited.count(), 0);
+    EXPECT_FALSE(edit->isUndoAvailable());
+}
+
+TEST_F(BigTextEditTest, TypingEditsOnlyWhatIsTypedAndKeepsLineEnds) {
+    set(std::string("one\r\ntwo\rthree\0\xEF\xBB\xBF", 18));
+    QSignalSpy edited(edit.get(), &BigTextEdit::textEdited);
+    key(Qt::Key_End, Qt::ControlModifier);
+    keys("!");
+    EXPECT_EQ(text(), std::string("one\r\ntwo\rthree\0\xEF\xBB\xBF!", 19));
+    EXPECT_EQ(edited.count(), 1);
+}
+
+TEST_F(BigTextEditTest, EnterTakesTheTextsLineEndStyle) {
+    struct Case { const char* text; const char* expected; };
+    const Case cases[] = {
+        {"ab\r\ncd", "a\r\nb\r\ncd"},
+        {"ab\ncd", "a\nb\ncd"},
+        {"ab\rcd", "a\rb\rcd"},
+    };
+    for (const Case& c : cases) {
+        set(c.text);
+        key(Qt::Key_Right);
+        key(Qt::Key_Return);
+        EXPECT_EQ(text(), c.expected) << c.text;
+    }
+}
+
+TEST_F(BigTextEditTest, CaretStepsOverCrLfAsOneAndBackspaceRemovesIt) {
+    set("ab\r\ncd");
+    key(Qt::Key_End);
+    EXPECT_EQ(edit->cursorPosition(), 2);
+    key(Qt::Key_Right);
+    EXPECT_EQ(edit->cursorPosition(), 4);
+    key(Qt::Key_Left);
+    EXPECT_EQ(edit->cursorPosition(), 2);
+    key(Qt::Key_Right);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(text(), "abcd");
+    key(Qt::Key_Delete);
+    EXPECT_EQ(text(), "abd");
+}
+
+TEST_F(BigTextEditTest, MultiByteCharactersMoveAndDeleteWhole) {
+    set("a\xC3\xA9\xF0\x9F\x98\x80z"); // a, e-acute, emoji, z
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    EXPECT_EQ(edit->cursorPosition(), 3);
+    key(Qt::Key_Right);
+    EXPECT_EQ(edit->cursorPosition(), 7);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(text(), "a\xC3\xA9z");
+    key(Qt::Key_Home);
+    key(Qt::Key_Delete);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(text(), "z");
+}
+
+TEST_F(BigTextEditTest, KeyboardSelectionAndClipboard) {
+    set("alpha beta\r\ngamma");
+    key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(std::string(edit->selectedText().View()).substr(0, 5), "alpha");
+    key(Qt::Key_End, Qt::ShiftModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(edit->selectedText().View(), "alpha beta\r\ngamma");
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("alpha beta\r\ngamma"));
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(text(), "");
+    key(Qt::Key_V, Qt::ControlModifier);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(), "alpha beta\r\ngammaalpha beta\r\ngamma");
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit->selectedText().Size(), text().size());
+}
+
+TEST_F(BigTextEditTest, UndoAndRedoRestoreExactBytes) {
+    const std::string original("x\r\ny\rz\0", 7);
+    set(original);
+    QSignalSpy edited(edit.get(), &BigTextEdit::textEdited);
+    key(Qt::Key_Down);
+    keys("hello");
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(), std::string("x\r\nhelloy\rz\0", 12));
+    key(Qt::Key_Z, Qt::ControlModifier); // typing run undone as one step
+    EXPECT_EQ(text(), original);
+    EXPECT_FALSE(edit->isUndoAvailable());
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(text(), std::string("x\r\nhelloy\rz\0", 12));
+    EXPECT_EQ(edited.count(), 6 + 3);
+    set("fresh");
+    EXPECT_FALSE(edit->isUndoAvailable());
+}
+
+TEST_F(BigTextEditTest, ReplaceSelectionFromCodeOrUser) {
+    set("abc");
+    QSignalSpy edited(edit.get(), &BigTextEdit::textEdited);
+    edit->setSelection(1, 2);
+    edit->replaceSelection("XY", false);
+    EXPECT_EQ(text(), "aXYc");
+    EXPECT_EQ(edited.count(), 0);
+    edit->replaceSelection("!", true);
+    EXPECT_EQ(text(), "aXY!c");
+    EXPECT_EQ(edited.count(), 1);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(), "aXYc");
+}
+
+TEST_F(BigTextEditTest, ReadOnlyRefusesTypingButAllowsSelectionAndCopy) {
+    set("keep");
+    edit->setReadOnly(true);
+    keys("x");
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Return);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_C, Qt::ControlModifier);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(), "keep");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("keep"));
+}
+
+TEST_F(BigTextEditTest, TabIsTypedNotFocusChange) {
+    set("");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(text(), "\t");
+    EXPECT_TRUE(edit->hasFocus());
+}
+
+TEST_F(BigTextEditTest, MouseClickDragDoubleAndTripleClick) {
+    set("first line\r\nsecond words here\r\nthird");
+    QWidget* vp = edit->viewport();
+    const QRect caret0 = edit->cursorRect();
+    // Click on the second row, far right: caret at that line's end.
+    const int row = caret0.height();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(390, caret0.center().y() + row));
+    EXPECT_EQ(edit->cursorPosition(), 29);
+    // Drag from the start of row 1 to row 3 selects across the breaks.
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(1, caret0.center().y()));
+    QTest::mouseMove(vp, QPoint(390, caret0.center().y() + 2 * row));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(390, caret0.center().y() + 2 * row));
+    EXPECT_EQ(edit->anchorPosition(), 0);
+    EXPECT_EQ(edit->cursorPosition(), 36);
+    // Double-click selects a word, a third click the whole line with its break.
+    const QPoint onWords(edit->cursorRect().x(), caret0.center().y() + row);
+    edit->setSelection(19, 19);
+    const QPoint wordsPoint(edit->cursorRect().center().x() + 2, caret0.center().y() + row);
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, wordsPoint);
+    EXPECT_EQ(edit->selectedText().View(), "words");
+    QTest::mousePress(vp, Qt::LeftButton, {}, wordsPoint);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, wordsPoint);
+    EXPECT_EQ(edit->selectedText().View(), "second words here\r\n");
+    (void)onWords;
+}
+
+TEST_F(BigTextEditTest, ContextMenuIsLeftToTheOwner) {
+    QSignalSpy wanted(edit.get(), &BigTextEdit::contextMenuWanted);
+    QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(10, 12), edit->viewport()->mapToGlobal(QPoint(10, 12)));
+    QApplication::sendEvent(edit->viewport(), &ev);
+    ASSERT_EQ(wanted.count(), 1);
+    EXPECT_EQ(wanted.at(0).at(0).toPoint(), edit->viewport()->mapToGlobal(QPoint(10, 12)));
+    EXPECT_EQ(wanted.at(0).at(1).toPoint(), edit->mapFromGlobal(edit->viewport()->mapToGlobal(QPoint(10, 12))));
+}
+
+TEST_F(BigTextEditTest, DroppedFilesAreReportedAndTextIsRefused) {
+    set("unchanged");
+    QSignalSpy dropped(edit.get(), &BigTextEdit::filesDropped);
+    QWidget* vp = edit->viewport();
+    {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile("/tmp/one.bin"), QUrl::fromLocalFile("/tmp/two.bin")});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &drop);
+    }
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped.at(0).at(0).toStringList(), QStringList({"/tmp/one.bin", "/tmp/two.bin"}));
+    {
+        QMimeData mime;
+        mime.setText("dropped text");
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &enter);
+        EXPECT_FALSE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &drop);
+    }
+    EXPECT_EQ(dropped.count(), 1);
+    EXPECT_EQ(text(), "unchanged");
+}
+
+TEST_F(BigTextEditTest, MouseEnterIsReportedAndCursorIsIBeam) {
+    QSignalSpy entered(edit.get(), &BigTextEdit::mouseEntered);
+    QEnterEvent ev(QPointF(5, 5), QPointF(5, 5), edit->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(edit.get(), &ev);
+    EXPECT_EQ(entered.count(), 1);
+    EXPECT_EQ(edit->viewport()->cursor().shape(), Qt::IBeamCursor);
+}
+
+TEST_F(BigTextEditTest, EndOfALongTextScrollsIntoViewInBothWrapModes) {
+    std::string s;
+    for (int i = 0; i < 5000; ++i) s += "line " + std::to_string(i) + " of a text that is long enough to wrap at this width\r\n";
+    s += "last";
+    for (bool wrap : {false, true}) {
+        edit->setWordWrap(wrap);
+        set(s);
+        key(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(edit->cursorPosition(), static_cast<qint64>(s.size()));
+        const QRect caret = edit->cursorRect();
+        EXPECT_TRUE(edit->viewport()->rect().contains(caret.center())) << wrap;
+        EXPECT_EQ(edit->verticalScrollBar()->value(), edit->verticalScrollBar()->maximum());
+        key(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(edit->firstVisiblePosition(), 0);
+        EXPECT_EQ(edit->verticalScrollBar()->value(), 0);
+    }
+}
+
+TEST_F(BigTextEditTest, ScrollBarDragShowsTheMatchingLine) {
+    std::string s;
+    for (int i = 0; i < 1000; ++i) s += "row " + std::to_string(i) + "\n";
+    set(s);
+    edit->verticalScrollBar()->setValue(500);
+    EXPECT_EQ(edit->firstVisiblePosition(), static_cast<qint64>(s.find("row 500\n")));
+    QWheelEvent wheel(QPointF(10, 10), edit->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(edit->viewport(), &wheel);
+    EXPECT_EQ(edit->firstVisiblePosition(), static_cast<qint64>(s.find("row 503\n")));
+    EXPECT_EQ(edit->verticalScrollBar()->value(), 503);
+}
+
+TEST_F(BigTextEditTest, WrappedRowsAndVeryLongLine) {
+    const std::string line(200000, 'x');
+    set(line + "\r\ny");
+    edit->setWordWrap(true);
+    // Down moves one row within the wrapped line, not to the next line.
+    key(Qt::Key_Down);
+    const qint64 oneRow = edit->cursorPosition();
+    EXPECT_GT(oneRow, 10);
+    EXPECT_LT(oneRow, 200);
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    EXPECT_GT(edit->cursorPosition(), 199000);
+    keys("Q");
+    EXPECT_EQ(text().size(), line.size() + 4);
+    edit->setWordWrap(false);
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_Up);
+    key(Qt::Key_End);
+    EXPECT_EQ(edit->cursorPosition(), 200001);
+    EXPECT_TRUE(edit->viewport()->rect().contains(edit->cursorRect().center()));
+}
+
+TEST_F(BigTextEditTest, InputMethodPreeditAndCommit) {
+    set("ab");
+    key(Qt::Key_Right);
+    QSignalSpy edited(edit.get(), &BigTextEdit::textEdited);
+    {
+        QInputMethodEvent pre("ka", {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1)});
+        QApplication::sendEvent(edit.get(), &pre);
+    }
+    EXPECT_EQ(text(), "ab"); // preedit is shown, not stored
+    EXPECT_EQ(edited.count(), 0);
+    EXPECT_EQ(imQuery(Qt::ImSurroundingText).toString(), QString("ab"));
+    {
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8("\xE3\x81\x8B"));
+        QApplication::sendEvent(edit.get(), &commit);
+    }
+    EXPECT_EQ(text(), "a\xE3\x81\x8B" "b");
+    EXPECT_EQ(edited.count(), 1);
+    EXPECT_EQ(imQuery(Qt::ImCursorPosition).toInt(), 2);
+    EXPECT_TRUE(imQuery(Qt::ImEnabled).toBool());
+    EXPECT_TRUE(imQuery(Qt::ImCursorRectangle).toRect().isValid());
+}
