@@ -119,6 +119,10 @@ TEST(Transforms, EmptyBlockGivesEmptyTextAndZeroByteDigests) {
     EXPECT_EQ(Text(HashData("to_md5", empty)), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(HashData("to_SHA3_512", empty).Size(), 128u);
     EXPECT_EQ(Text(HashData("to_crc32", empty)), "00000000");
+
+    // Callers pass a present block; an absent one reads as empty rather than failing.
+    EXPECT_EQ(Text(HashData("to_md5", MemoryBlock())), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_TRUE(EncodeData("to_hex", MemoryBlock()).IsPresent());
 }
 
 TEST(Transforms, DigestsAreLowerCaseAndHexIsNot) {
