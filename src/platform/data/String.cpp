@@ -113,10 +113,52 @@ QString DecodeUtf32(std::span<const std::uint8_t> b, bool big) {
     return out;
 }
 
+// Valid UTF-8 (checked first, which is cheap) is decoded without further
+// checks; anything else goes through Qt's decoder, which puts U+FFFD for
+// every ill-formed sequence. Either way a leading mark stays as U+FEFF, so
+// converting back restores it.
 QString DecodeUtf8(std::span<const std::uint8_t> b) {
-    // Keep a leading mark as U+FEFF so that converting back restores it.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(b.data(), static_cast<qsizetype>(b.size())));
+    if (!IsValidUtf8(b)) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(b.data(), static_cast<qsizetype>(b.size())));
+    }
+    const std::uint8_t* p = b.data();
+    const std::size_t n = b.size();
+    QString out(static_cast<qsizetype>(n), Qt::Uninitialized);
+    char16_t* const start = reinterpret_cast<char16_t*>(out.data());
+    char16_t* o = start;
+    std::size_t i = 0;
+    while (i < n) {
+        if (i + 16 <= n) {
+            std::uint64_t w[2];
+            std::memcpy(w, p + i, 16);
+            if (((w[0] | w[1]) & 0x8080808080808080ull) == 0) {
+                for (int k = 0; k < 16; ++k) o[k] = p[i + k];
+                o += 16;
+                i += 16;
+                continue;
+            }
+        }
+        const std::uint8_t c = p[i];
+        if (c < 0x80) {
+            *o++ = c;
+            i += 1;
+        } else if (c < 0xE0) {
+            *o++ = static_cast<char16_t>((c & 0x1F) << 6 | (p[i + 1] & 0x3F));
+            i += 2;
+        } else if (c < 0xF0) {
+            *o++ = static_cast<char16_t>((c & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
+            i += 3;
+        } else {
+            const char32_t u = char32_t(c & 0x07) << 18 | char32_t(p[i + 1] & 0x3F) << 12
+                               | char32_t(p[i + 2] & 0x3F) << 6 | (p[i + 3] & 0x3F);
+            *o++ = QChar::highSurrogate(u);
+            *o++ = QChar::lowSurrogate(u);
+            i += 4;
+        }
+    }
+    out.truncate(o - start);
+    return out;
 }
 
 // Walks the characters of `text`: f(codepoint) for each, with an unpaired
