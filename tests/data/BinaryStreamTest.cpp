@@ -57,6 +57,10 @@ TEST_F(Files, WriteThenReadGivesTheSameBytes) {
         EXPECT_TRUE(r.data.IsPresent());
         EXPECT_EQ(r.data.View(), bytes);
     }
+    // A file that reports no size is read to its end.
+    const ReadResult proc = BinaryStream::ReadAll(FolderItem("/proc/self/status"));
+    ASSERT_TRUE(proc.Ok());
+    EXPECT_TRUE(proc.data.View().starts_with("Name:"));
     // Replacing a longer file leaves nothing of it behind; an absent block writes an empty file.
     const FolderItem f = Item("replace.txt");
     Put(f, "a much longer old content");

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 #include <QFile>
 #include <QSaveFile>
@@ -25,12 +27,32 @@ bool FitsInMemory(std::uint64_t size) {
     return size <= total;
 }
 
+ReadResult ReadToEnd(QFile& f) {
+    try {
+        std::string bytes;
+        char chunk[64 * 1024];
+        while (true) {
+            const qint64 got = f.read(chunk, sizeof chunk);
+            if (got < 0) return {{}, Error(FileError::Step::Read, f.errorString())};
+            if (got == 0) break;
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+        return {MemoryBlock::FromString(bytes), std::nullopt};
+    } catch (const std::bad_alloc&) {
+        return {{}, Error(FileError::Step::Read, SystemReason(ENOMEM))};
+    } catch (const std::length_error&) {
+        return {{}, Error(FileError::Step::Read, SystemReason(ENOMEM))};
+    }
+}
+
 } // namespace
 
 ReadResult ReadAll(const FolderItem& file) {
     QFile f(file.NativePath());
     if (!f.open(QIODevice::ReadOnly)) return {{}, Error(FileError::Step::Open, f.errorString())};
     const qint64 length = f.size();
+    // Pipes and files such as those under /proc report no size: read them to their end.
+    if (f.isSequential() || length == 0) return ReadToEnd(f);
     if (length < 0 || !FitsInMemory(static_cast<std::uint64_t>(length)))
         return {{}, Error(FileError::Step::Read, SystemReason(ENOMEM))};
     MemoryBlock block;
