@@ -1,0 +1,21 @@
+// The program's file types: "All Files (*.*)" and "Text Files (*.txt)", and
+// the filter text that names both for the open and save dialogs and for the
+// text view's drops.
+#pragma once
+
+#include "platform/data/String.h"
+#include "platform/ui/Dialogs.h"
+
+namespace tarnex::FileTypeGroup {
+
+// The stored records; none before RegisterFileTypes has run.
+platform::FileType* AllFiles();
+platform::FileType* TextFiles();
+
+// Makes both records and registers them, AllFiles first. Runs once at start-up.
+void RegisterFileTypes();
+
+// "All Files (*.*);Text Files (*.txt)".
+platform::String AllTypesFilter();
+
+} // namespace tarnex::FileTypeGroup

@@ -1,0 +1,348 @@
+#include "platform/ui/Control.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QPalette>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+#include "platform/ui/Internal.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+
+// ---- conversions --------------------------------------------------------
+
+QString ToQString(const String& text) { return text.ToQString(); }
+String FromQString(const QString& text) { return String::FromQString(text); }
+QString QStringFromUtf8(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+QColor ToQColor(Color color) {
+    return QColor(color.Red(), color.Green(), color.Blue(), 255 - color.Transparency());
+}
+
+Qt::CursorShape ToShape(Cursor cursor) {
+    switch (cursor) {
+    case Cursor::IBeam: return Qt::IBeamCursor;
+    case Cursor::Wait: return Qt::WaitCursor;
+    case Cursor::StandardPointer: break;
+    }
+    return Qt::ArrowCursor;
+}
+
+bool IsDefaultTextColor(Color color) { return color == Color::RGB(0, 0, 0); }
+bool IsDefaultBaseColor(Color color) { return color == Color::RGB(0xFF, 0xFF, 0xFF); }
+
+QFont MakeFont(const String& name, double size, bool bold, bool italic, bool underline) {
+    const QString family = ToQString(name);
+    QFont font = QApplication::font();
+    if (family.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0 || family.isEmpty()) {
+        // the application font as it is
+    } else if (family.compare(QLatin1String("SmallSystem"), Qt::CaseInsensitive) == 0) {
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+    } else {
+        QFont wanted(family);
+        wanted.setPointSizeF(font.pointSizeF());
+        if (QFontInfo(wanted).family().compare(family, Qt::CaseInsensitive) == 0) {
+            font = wanted;
+        } else {
+            // The family is missing: keep its kind. Fixed-pitch names go to the system's fixed font.
+            wanted.setStyleHint(QFont::TypeWriter);
+            const bool fixedName = family.contains(QLatin1String("Consolas"), Qt::CaseInsensitive) ||
+                                   family.contains(QLatin1String("Courier"), Qt::CaseInsensitive) ||
+                                   family.contains(QLatin1String("Mono"), Qt::CaseInsensitive) ||
+                                   family.contains(QLatin1String("Console"), Qt::CaseInsensitive);
+            if (fixedName) {
+                QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+                fixed.setPointSizeF(font.pointSizeF());
+                font = fixed;
+            }
+        }
+    }
+    if (size > 0)
+        font.setPointSizeF(size);
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    return font;
+}
+
+// ---- anchoring ----------------------------------------------------------
+
+AnchorHost::AnchorHost(QWidget* host) : QObject(host), host_(host), last_(host->size()) {
+    host->installEventFilter(this);
+}
+
+AnchorHost* AnchorHost::For(QWidget* host) {
+    if (auto* existing = host->findChild<AnchorHost*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new AnchorHost(host);
+}
+
+void AnchorHost::Add(RectControl* control) {
+    Sync();
+    if (std::find(controls_.begin(), controls_.end(), control) == controls_.end())
+        controls_.push_back(control);
+}
+
+void AnchorHost::Remove(RectControl* control) {
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+}
+
+void AnchorHost::Sync() {
+    if (!host_)
+        return;
+    const QSize now = host_->size();
+    const int dw = now.width() - last_.width();
+    const int dh = now.height() - last_.height();
+    last_ = now;
+    if (dw == 0 && dh == 0)
+        return;
+    const auto controls = controls_; // a move may add or remove controls
+    for (RectControl* control : controls) {
+        QWidget* w = control->Widget();
+        if (!w)
+            continue;
+        QRect r = w->geometry();
+        if (control->LockRight()) {
+            if (control->LockLeft())
+                r.setWidth(std::max(0, r.width() + dw));
+            else
+                r.moveLeft(r.left() + dw);
+        }
+        if (control->LockBottom()) {
+            if (control->LockTop())
+                r.setHeight(std::max(0, r.height() + dh));
+            else
+                r.moveTop(r.top() + dh);
+        }
+        if (r != w->geometry())
+            control->SetBounds(r.x(), r.y(), r.width(), r.height());
+    }
+}
+
+bool AnchorHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host_ && event->type() == QEvent::Resize)
+        Sync();
+    return false;
+}
+
+// ---- Control ------------------------------------------------------------
+
+struct Control::Impl {
+    QPointer<QWidget> widget;
+    bool enabled = true;
+};
+
+Control::Control(QWidget* widget) : impl_(std::make_unique<Impl>()) {
+    impl_->widget = widget;
+}
+
+Control::~Control() {
+    if (impl_->widget)
+        delete impl_->widget.data();
+}
+
+QWidget* Control::Widget() const { return impl_->widget.data(); }
+
+const PropertyTable& Control::ClassProperties() {
+    using P = Props<Control>;
+    static const PropertyTable table(&Object::ClassProperties(), {
+        P::String("Name", [](Control& c, const String& v) { c.Name(v.View()); }),
+        P::Integer("Index", [](Control& c, std::int64_t v) { c.Index(v); }),
+        P::Boolean("Visible", [](Control& c, bool v) { c.Visible(v); }),
+        P::Boolean("Enabled", [](Control& c, bool v) { c.Enabled(v); }),
+        P::String("InitialParent", [](Control& c, const String& v) { c.InitialParent(v); }),
+        P::Integer("TabPanelIndex", [](Control& c, std::int64_t v) { c.TabPanelIndex(v); }),
+        P::Boolean("AllowAutoDeactivate", [](Control& c, bool v) { c.AllowAutoDeactivate(v); }),
+    });
+    return table;
+}
+
+void Control::Visible(bool value) {
+    visible_ = value;
+    // A widget without a parent would become a window of its own: it shows once placed.
+    if (QWidget* w = Widget(); w && w->parentWidget())
+        w->setVisible(value);
+}
+
+bool Control::Enabled() const { return impl_->enabled; }
+
+void Control::Enabled(bool value) {
+    impl_->enabled = value;
+    if (QWidget* w = Widget())
+        w->setEnabled(value);
+}
+
+void Control::InitialParent(const String& parentName) {
+    if (parentName.IsEmpty() || !owner_)
+        return;
+    Control* parent = owner_->_ControlByName(parentName.View());
+    if (!parent || parent == this)
+        throw NilObjectException("InitialParent: no control named \"" + parentName.ToStdString() + "\"");
+    QWidget* w = Widget();
+    QWidget* host = parent->Widget();
+    if (!w || !host)
+        return;
+    auto* rect = dynamic_cast<RectControl*>(this);
+    if (rect && w->parentWidget())
+        AnchorHost::For(w->parentWidget())->Remove(rect);
+    const QRect geometry = w->geometry();
+    w->setParent(host);
+    w->setGeometry(geometry);
+    w->setVisible(visible_);
+    if (rect)
+        AnchorHost::For(host)->Add(rect);
+}
+
+Window* Control::TrueWindow() const {
+    const FormOwner* owner = owner_;
+    while (owner) {
+        if (auto* window = dynamic_cast<const Window*>(owner))
+            return const_cast<Window*>(window);
+        auto* control = dynamic_cast<const Control*>(owner);
+        owner = control ? control->owner_ : nullptr;
+    }
+    return nullptr;
+}
+
+void Control::MouseCursor(Cursor cursor) {
+    if (QWidget* w = Widget()) {
+        w->setCursor(ToShape(cursor));
+        for (QWidget* child : w->findChildren<QWidget*>())
+            if (child->testAttribute(Qt::WA_SetCursor))
+                child->setCursor(ToShape(cursor));
+    }
+}
+
+std::int64_t Control::Handle() const {
+    QWidget* w = Widget();
+    return w ? static_cast<std::int64_t>(w->winId()) : 0;
+}
+
+// ---- RectControl ----------------------------------------------------------
+
+RectControl::RectControl(QWidget* widget) : Control(widget) {}
+
+RectControl::~RectControl() {
+    if (QWidget* w = Widget(); w && w->parentWidget())
+        if (auto* host = w->parentWidget()->findChild<AnchorHost*>(QString(), Qt::FindDirectChildrenOnly))
+            host->Remove(this);
+}
+
+const PropertyTable& RectControl::ClassProperties() {
+    using P = Props<RectControl>;
+    static const PropertyTable table(&Control::ClassProperties(), {
+        P::Integer("Left", [](RectControl& c, std::int64_t v) { c.Left(v); }),
+        P::Integer("Top", [](RectControl& c, std::int64_t v) { c.Top(v); }),
+        P::Integer("Width", [](RectControl& c, std::int64_t v) { c.Width(v); }),
+        P::Integer("Height", [](RectControl& c, std::int64_t v) { c.Height(v); }),
+        P::Boolean("LockLeft", [](RectControl& c, bool v) { c.LockLeft(v); }),
+        P::Boolean("LockTop", [](RectControl& c, bool v) { c.LockTop(v); }),
+        P::Boolean("LockRight", [](RectControl& c, bool v) { c.LockRight(v); }),
+        P::Boolean("LockBottom", [](RectControl& c, bool v) { c.LockBottom(v); }),
+        P::Integer("TabIndex", [](RectControl& c, std::int64_t v) { c.TabIndex(v); }),
+        P::Boolean("TabStop", [](RectControl& c, bool v) { c.TabStop(v); }),
+        P::String("Tooltip", [](RectControl& c, const String& v) { c.Tooltip(v); }),
+        P::Boolean("Transparent", [](RectControl& c, bool v) { c.Transparent(v); }),
+        P::Boolean("AllowFocusRing", [](RectControl& c, bool v) { c.AllowFocusRing(v); }),
+    });
+    return table;
+}
+
+std::int64_t RectControl::Left() const { return Widget() ? Widget()->x() : 0; }
+std::int64_t RectControl::Top() const { return Widget() ? Widget()->y() : 0; }
+std::int64_t RectControl::Width() const { return Widget() ? Widget()->width() : 0; }
+std::int64_t RectControl::Height() const { return Widget() ? Widget()->height() : 0; }
+
+void RectControl::SetBounds(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    w->setGeometry(int(left), int(top), int(std::max<std::int64_t>(0, width)), int(std::max<std::int64_t>(0, height)));
+    // Children follow at once, also while hidden (Qt would resize them only when shown).
+    if (auto* host = w->findChild<AnchorHost*>(QString(), Qt::FindDirectChildrenOnly))
+        host->Sync();
+}
+
+void RectControl::Left(std::int64_t value) { SetBounds(value, Top(), Width(), Height()); }
+void RectControl::Top(std::int64_t value) { SetBounds(Left(), value, Width(), Height()); }
+void RectControl::Width(std::int64_t value) { SetBounds(Left(), Top(), value, Height()); }
+void RectControl::Height(std::int64_t value) { SetBounds(Left(), Top(), Width(), value); }
+
+void RectControl::TabIndex(std::int64_t value) { tabIndex_ = value; }
+
+void RectControl::TabStop(bool value) {
+    tabStop_ = value;
+    if (QWidget* w = Widget(); w && !value)
+        w->setFocusPolicy(w->focusPolicy() == Qt::NoFocus ? Qt::NoFocus : Qt::ClickFocus);
+}
+
+void RectControl::Tooltip(const String& text) {
+    tooltip_ = text;
+    if (QWidget* w = Widget())
+        w->setToolTip(ToQString(text));
+}
+
+void RectControl::Transparent(bool value) { transparent_ = value; }
+
+void RectControl::Invalidate() {
+    if (QWidget* w = Widget())
+        w->update();
+}
+
+void RectControl::Refresh() {
+    if (QWidget* w = Widget())
+        w->repaint();
+}
+
+// ---- TextControl ------------------------------------------------------------
+
+const PropertyTable& TextControl::ClassProperties() {
+    using P = Props<TextControl>;
+    static const PropertyTable table(&RectControl::ClassProperties(), {
+        P::Boolean("Bold", [](TextControl& c, bool v) { c.Bold(v); }),
+        P::Boolean("Italic", [](TextControl& c, bool v) { c.Italic(v); }),
+        P::Boolean("Underline", [](TextControl& c, bool v) { c.Underline(v); }),
+        P::String("FontName", [](TextControl& c, const String& v) { c.FontName(v); }),
+        P::Single("FontSize", [](TextControl& c, double v) { c.FontSize(v); }),
+        P::EnumByte("FontUnit", [](TextControl& c, std::int64_t v) { c.FontUnit(v); }),
+        P::Color("TextColor", [](TextControl& c, Color v) { c.TextColor(v); }),
+        P::EnumInteger("TextAlignment", [](TextControl& c, std::int64_t v) { c.TextAlignment(v); }),
+    });
+    return table;
+}
+
+void TextControl::Bold(bool value) { bold_ = value; ApplyFont(); }
+void TextControl::Italic(bool value) { italic_ = value; ApplyFont(); }
+void TextControl::Underline(bool value) { underline_ = value; ApplyFont(); }
+void TextControl::FontName(const String& name) { fontName_ = name; ApplyFont(); }
+void TextControl::FontSize(double size) { fontSize_ = size; ApplyFont(); }
+
+void TextControl::TextColor(Color color) {
+    textColor_ = color;
+    if (QWidget* w = Widget()) {
+        QPalette palette = w->palette();
+        if (IsDefaultTextColor(color)) {
+            palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+            palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
+        } else {
+            palette.setColor(QPalette::WindowText, ToQColor(color));
+            palette.setColor(QPalette::Text, ToQColor(color));
+        }
+        w->setPalette(palette);
+    }
+}
+
+void TextControl::TextAlignment(std::int64_t alignment) { textAlignment_ = alignment; }
+
+void TextControl::ApplyFont() {
+    if (QWidget* w = Widget())
+        w->setFont(MakeFont(fontName_, fontSize_, bold_, italic_, underline_));
+}
+
+} // namespace platform

@@ -1,0 +1,71 @@
+// Private to platform/ui: the Qt side of the controls.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/PropertyStream.h"
+#include "platform/data/String.h"
+#include "platform/ui/Control.h"
+
+namespace platform {
+
+class Window;
+class MenuItem;
+
+QString ToQString(const String& text);
+String FromQString(const QString& text);
+QString QStringFromUtf8(std::string_view utf8);
+std::string Utf8(const QString& text);
+QColor ToQColor(Color color);
+Qt::CursorShape ToShape(Cursor cursor);
+
+// A designed colour, with the two defaults of the forms (opaque black text,
+// opaque white ground) read as the palette's own so they follow a dark scheme.
+bool IsDefaultTextColor(Color color);
+bool IsDefaultBaseColor(Color color);
+
+// "System", "SmallSystem", a family name with fall-back, and a size in points (0: standard).
+QFont MakeFont(const String& name, double size, bool bold, bool italic, bool underline);
+
+// Keeps the controls that stand directly on one widget and moves them by their
+// locks whenever that widget changes size.
+class AnchorHost : public QObject {
+public:
+    static AnchorHost* For(QWidget* host); // made on first use
+    void Add(RectControl* control);
+    void Remove(RectControl* control);
+    // Applies the change of the host's size since the last call.
+    void Sync();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit AnchorHost(QWidget* host);
+    QPointer<QWidget> host_;
+    QSize last_;
+    std::vector<RectControl*> controls_;
+};
+
+// Looks up the platform window of a top-level widget.
+Window* WindowOfWidget(QWidget* widget);
+// The window that menu commands and shortcuts go to.
+Window* CurrentTargetWindow();
+void NoteWindowShown(Window* window);
+void ForgetWindow(Window* window);
+
+// Shows the menu tree of `base` as a context menu at the global position and
+// returns the chosen item, or none.
+MenuItem* ExecContextMenu(MenuItem& base, const QPoint& globalPos, QWidget* parent);
+
+} // namespace platform
