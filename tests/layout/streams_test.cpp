@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "layout/Streams.h"
+#include "platform/data/PropertyStream.h"
 
 namespace {
 
@@ -19,11 +20,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes ToBytes(StreamBytes span) { return Bytes(span.begin(), span.end()); }
 
-// A minimal reader: names up to the blank, value width from the declared type.
+// Entries as the platform's reader decodes them, with the raw bytes of each
+// kept beside so that tests can compare exact layouts.
 struct Entry {
     std::string name;
     ValueType type;
-    Bytes value;  // the value's bytes (for a String: without the count)
+    Bytes value;  // the value's bytes (for a String: the text, without its count)
     Bytes whole;  // name, blank and value as stored
 };
 
@@ -32,44 +34,45 @@ struct Walk {
     std::string error;  // empty when the stream is well formed
 };
 
-Walk WalkStream(StreamBytes bytes) {
+platform::PropertyType ToReaderType(ValueType type) {
+    switch (type) {
+    case ValueType::Boolean: return platform::PropertyType::Boolean;
+    case ValueType::Integer: return platform::PropertyType::Integer;
+    case ValueType::EnumInteger: return platform::PropertyType::EnumInteger;
+    case ValueType::EnumByte: return platform::PropertyType::EnumByte;
+    case ValueType::Single: return platform::PropertyType::Single;
+    case ValueType::Double: return platform::PropertyType::Double;
+    case ValueType::Color: return platform::PropertyType::Color;
+    case ValueType::String: return platform::PropertyType::String;
+    }
+    return platform::PropertyType::String;
+}
+
+// The reader resolves names through the program's vocabulary.
+std::optional<platform::PropertyType> Lookup(std::string_view name) {
+    const PropertyDeclaration* declaration = FindProperty(name);
+    if (declaration == nullptr) return std::nullopt;
+    return ToReaderType(declaration->type);
+}
+
+Walk WalkStream(StreamBytes bytes, std::string_view label = "stream") {
+    const std::string_view text = AsChars(bytes);
     Walk walk;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const std::size_t start = at;
-        std::string name;
-        while (at < bytes.size() && bytes[at] != 0x20) name += static_cast<char>(bytes[at++]);
-        if (at == bytes.size()) {
-            walk.error = "no blank after name at " + std::to_string(start);
-            return walk;
-        }
-        ++at;
-        const PropertyDeclaration* declaration = FindProperty(name);
-        if (declaration == nullptr) {
-            walk.error = "unknown name '" + name + "' at " + std::to_string(start);
-            return walk;
-        }
-        std::size_t width = FixedValueSize(declaration->type);
-        if (declaration->type == ValueType::String) {
-            if (bytes.size() - at < 4) {
-                walk.error = "truncated count at " + std::to_string(at);
-                return walk;
-            }
-            width = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::size_t{bytes[at + 3]} << 24;
-            at += 4;
-        }
-        if (bytes.size() - at < width) {
-            walk.error = "truncated value of '" + name + "' at " + std::to_string(at);
-            return walk;
-        }
-        Entry entry{name, declaration->type, Bytes(bytes.begin() + at, bytes.begin() + at + width), {}};
-        at += width;
-        entry.whole.assign(bytes.begin() + start, bytes.begin() + at);
-        if (entry.type == ValueType::Boolean && entry.value[0] > 1) {
-            walk.error = "bad Boolean '" + name + "' at " + std::to_string(start);
-            return walk;
-        }
-        walk.entries.push_back(std::move(entry));
+    std::vector<std::size_t> starts;
+    const auto error = platform::ReadPropertyStream(label, text, Lookup, [&](const platform::PropertyEntry& entry) {
+        starts.push_back(entry.offset);
+        walk.entries.push_back({std::string(entry.name), FindProperty(entry.name)->type, {}, {}});
+    });
+    if (error) {
+        walk.error = error->Message();
+        return walk;
+    }
+    starts.push_back(bytes.size());
+    for (std::size_t i = 0; i < walk.entries.size(); ++i) {
+        Entry& entry = walk.entries[i];
+        entry.whole.assign(bytes.begin() + starts[i], bytes.begin() + starts[i + 1]);
+        const std::size_t skip = entry.name.size() + 1 + (entry.type == ValueType::String ? 4 : 0);
+        entry.value.assign(entry.whole.begin() + skip, entry.whole.end());
     }
     return walk;
 }
@@ -270,7 +273,7 @@ TEST(LayoutStreams, EveryStreamWalksToItsEndInTheStoredOrderOfItsKind) {
     EXPECT_EQ(all.size(), 30u);
     for (const NamedStream& stream : all) {
         SCOPED_TRACE(stream.label);
-        const Walk walk = WalkStream(stream.bytes);
+        const Walk walk = WalkStream(stream.bytes, stream.label);
         ASSERT_EQ(walk.error, "");
 
         Names expected;
