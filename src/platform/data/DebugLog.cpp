@@ -19,6 +19,8 @@ void DebugLog(std::string_view utf8) {
 
 DebugLogCapture::DebugLogCapture() : outer_(gCapture) {
     gCapture = this;
+    // Logging rules of the environment may switch debug lines off; a capture wants them.
+    const_cast<QLoggingCategory&>(lcTarnex()).setEnabled(QtDebugMsg, true);
     previous_ = qInstallMessageHandler(&DebugLogCapture::Handler);
 }
 
