@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BothPaths.h"
 #include "platform/data/String.h"
 
 using namespace platform;
@@ -19,9 +20,19 @@ std::string AllBytes() {
     return s;
 }
 
+// Long enough for the vectorised UTF-8 check that decoding starts with.
+std::string LongUtf8() {
+    std::string s;
+    for (int i = 0; i < 40; ++i) s += "ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 ";
+    return s;
+}
+
+class StringConversion : public BothPaths {};
+TARNEX_BOTH_PATHS(StringConversion);
+
 // Untouched text converted to UTF-8 (as the text view holds it) and back to the
 // encoding it was read in gives the bytes it came from, mark and byte order included.
-TEST(String, ConvertingBackGivesTheSameBytes) {
+TEST_P(StringConversion, ConvertingBackGivesTheSameBytes) {
     const std::vector<std::pair<std::string, TextEncoding>> cases = {
         {"\xEF\xBB\xBF" "caf\xC3\xA9 \xF0\x9F\x98\x80", Encodings::UTF8()},
         {"\xFF\xFE" "A\0\xAC\x20\x3D\xD8\x00\xDE"s, Encodings::UTF16()},
@@ -32,6 +43,7 @@ TEST(String, ConvertingBackGivesTheSameBytes) {
         {AllBytes(), Encodings::ANSI()},
         {"plain\r\n", Encodings::ASCII()},
         {"", Encodings::UTF16()},
+        {LongUtf8(), Encodings::UTF8()},
     };
     for (const auto& [bytes, encoding] : cases) {
         const String read = Text(bytes, encoding);
@@ -41,7 +53,7 @@ TEST(String, ConvertingBackGivesTheSameBytes) {
     }
 }
 
-TEST(String, SchemeRemembersTheOrderOfItsMark) {
+TEST_P(StringConversion, SchemeRemembersTheOrderOfItsMark) {
     using Order = TextEncoding::ByteOrder;
     EXPECT_EQ(Text("\xFE\xFF\0A"s, Encodings::UTF16()).Encoding().Order(), Order::Big);
     EXPECT_EQ(Text("\xFF\xFE" "A\0"s, Encodings::UTF16()).Encoding().Order(), Order::Little);
@@ -55,7 +67,7 @@ TEST(String, SchemeRemembersTheOrderOfItsMark) {
     EXPECT_EQ(String::FromUtf8("\xEF\xBB\xBFx").ToQString(), QString(QChar(0xFEFF)) + "x");
 }
 
-TEST(String, Conversions) {
+TEST_P(StringConversion, Conversions) {
     struct Case {
         std::string from;
         TextEncoding fromEncoding;
@@ -79,6 +91,12 @@ TEST(String, Conversions) {
         {"\0\0\x11\0"s, Encodings::UTF32LE(), Encodings::UTF8(), "\xEF\xBF\xBD"},
         {"AB\xC3", Encodings::UTF8(), Encodings::UTF8(), "AB\xC3"},  // same encoding: bytes untouched
         {"caf\xC3\xA9", TextEncoding(), Encodings::ANSI(), "caf\xE9"},  // no encoding reads as UTF-8
+        {LongUtf8(), Encodings::UTF8(), Encodings::ANSI(), [] {
+             std::string s;
+             for (int i = 0; i < 40; ++i) s += "ab\xE9\x80? ";
+             return s;
+         }()},
+        {std::string(70, 'x') + "\xFF", Encodings::UTF8(), Encodings::ANSI(), std::string(70, 'x') + "?"},
     };
     for (const auto& c : cases) {
         const String out = Text(c.from, c.fromEncoding).ConvertEncoding(c.to);
