@@ -20,13 +20,20 @@ std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
     std::size_t o = 0;
     unsigned column = 0;
     auto breakAt = [&](std::size_t j) { return j + 1 < n && in[j] == '\r' && in[j + 1] == '\n'; };
+    unsigned misses = 0;  // vector attempts in a row that took nothing
     while (i < n) {
-        if (fast && n - i > 64 && QpEncodeBlockAvx512(in + i, n - i, kWrite ? out + o : nullptr, &column)) {
-            i += 64;
-            o += 64;
-            continue;
+        if (fast) {
+            const std::size_t used = QpEncodeBlockAvx512(in + i, n - i, kWrite ? out + o : nullptr, &column);
+            if (used) {
+                i += used;
+                o += used;
+                misses = 0;
+                continue;
+            }
         }
-        const std::size_t stop = (n - i > 64) ? i + 64 : n;
+        // A few bytes after a partial block (an escape or a soft break), a block when the text needs many.
+        const std::size_t step = misses++ ? 64 : 4;
+        const std::size_t stop = (n - i > step) ? i + step : n;
         while (i < stop) {
             const std::uint8_t c = in[i];
             if (breakAt(i)) {
@@ -102,17 +109,22 @@ DecodeIntoResult DecodeQuotedPrintableInto(std::span<const std::uint8_t> text, s
     auto trim = [&] {
         while (o > keep && IsBlank(out[o - 1])) --o;
     };
+    unsigned misses = 0;  // vector attempts in a row that took nothing
     while (i < n) {
-        if (fast) {
-            std::size_t used = 0, written = 0;
-            if (QpDecodeBlockVbmi2(in + i, n - i, out + o, &used, &written)) {
+        // The block cannot trim blanks written before it: a line break at its start goes the plain way.
+        const bool blankBefore = o > keep && (in[i] == '\r' || in[i] == '\n');
+        if (fast && !blankBefore) {
+            std::size_t used = 0, written = 0, blanks = 0;
+            if (QpDecodeBlockVbmi2(in + i, n - i, out + o, &used, &written, &blanks)) {
                 i += used;
                 o += written;
-                keep = o;
+                keep = o - blanks;
+                misses = 0;
                 continue;
             }
         }
-        const std::size_t stop = (n - i > 64) ? i + 64 : n;
+        const std::size_t step = misses++ ? 64 : 4;
+        const std::size_t stop = (n - i > step) ? i + step : n;
         while (i < stop) {
             const std::uint8_t c = in[i];
             if (c == '\n') {

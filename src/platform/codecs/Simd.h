@@ -25,14 +25,18 @@ std::size_t HexEncodeAvx512(const std::uint8_t* in, std::size_t n, std::uint8_t*
 // Whole 64-digit blocks without blank space; stops before a block that needs the plain path.
 std::size_t HexDecodeAvx512(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed);
 
+// Bytes outside the unreserved set in the whole 64-byte blocks from the start.
+std::size_t UrlCountEscapesAvx512(const std::uint8_t* in, std::size_t n, std::size_t* consumed);
 std::size_t UrlEncodeVbmi2(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed);
-// One block from `in`: returns false when the plain decoder must take it.
+// Up to one block from `in`: false when the plain decoder must take the next bytes.
 bool UrlDecodeBlockVbmi2(const std::uint8_t* in, std::size_t avail, std::uint8_t* out,
                          std::size_t* consumed, std::size_t* written);
+// *trailingBlanks: how many of the bytes written are literal blanks at the end.
 bool QpDecodeBlockVbmi2(const std::uint8_t* in, std::size_t avail, std::uint8_t* out,
-                        std::size_t* consumed, std::size_t* written);
-// One block of literal text (printable bytes, blanks, CR LF pairs) that needs no
-// escape and no soft break: copied as it is. *column carries the output column.
-bool QpEncodeBlockAvx512(const std::uint8_t* in, std::size_t avail, std::uint8_t* out, unsigned* column);
+                        std::size_t* consumed, std::size_t* written, std::size_t* trailingBlanks);
+// Up to one block of literal text (printable bytes, blanks, CR LF pairs) that needs
+// no escape and no soft break, copied as it is; returns the bytes taken (0: none).
+// *column carries the output column.
+std::size_t QpEncodeBlockAvx512(const std::uint8_t* in, std::size_t avail, std::uint8_t* out, unsigned* column);
 
 } // namespace platform::codecs::detail

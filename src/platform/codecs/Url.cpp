@@ -9,7 +9,9 @@ using namespace detail;
 
 std::size_t URLComponentEncodedSize(std::span<const std::uint8_t> data) {
     std::size_t escaped = 0;
-    for (const std::uint8_t c : data) escaped += !kUrlUnreserved[c];
+    std::size_t i = 0;
+    if (UseAvx512Vbmi2()) escaped = UrlCountEscapesAvx512(data.data(), data.size(), &i);
+    for (; i < data.size(); ++i) escaped += !kUrlUnreserved[data[i]];
     return data.size() + 2 * escaped;
 }
 

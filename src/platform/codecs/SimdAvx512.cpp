@@ -1,0 +1,400 @@
+// AVX-512 kernels (with the VBMI byte permutes and the VBMI2 byte compress).
+// Base64 follows the published vector method of Muła and Lemire: bytes spread to
+// 32-bit lanes, 6-bit fields cut out with multishift, the alphabet looked up with
+// a byte permute; decoding reverses it with multiply-adds.
+#include "platform/codecs/Simd.h"
+
+#include "platform/codecs/CodecTables.h"
+#include "platform/data/Cpu.h"
+
+#include <algorithm>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+// GCC 12's AVX-512 headers trip these on their own undefined-vector helpers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace platform::codecs::detail {
+
+#if defined(__x86_64__)
+
+#define TARNEX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt")))
+
+namespace {
+
+bool HasVbmi2() {
+    static const bool has = cpu::HasAvx512Bw() && cpu::HasAvx2() && __builtin_cpu_supports("avx512vbmi")
+                            && __builtin_cpu_supports("avx512vbmi2");
+    return has;
+}
+
+inline std::uint64_t LowMask(unsigned n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
+
+TARNEX_AVX512 inline __m512i Base64EncodeVector(__m512i bytes) {
+    // Per 3-byte group a b c the lane holds b a c b; the shifts then pick the four fields.
+    const __m512i spread = _mm512_set_epi8(
+        46, 47, 45, 46, 43, 44, 42, 43, 40, 41, 39, 40, 37, 38, 36, 37,
+        34, 35, 33, 34, 31, 32, 30, 31, 28, 29, 27, 28, 25, 26, 24, 25,
+        22, 23, 21, 22, 19, 20, 18, 19, 16, 17, 15, 16, 13, 14, 12, 13,
+        10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+    const __m512i shifts = _mm512_set1_epi64(0x3036242a1016040aLL);
+    const __m512i alphabet = _mm512_loadu_si512(kBase64Alphabet);
+    const __m512i fields = _mm512_multishift_epi64_epi8(shifts, _mm512_permutexvar_epi8(spread, bytes));
+    return _mm512_permutexvar_epi8(fields, alphabet);
+}
+
+// 64 six-bit values to 48 bytes (in the low 48 bytes of the result).
+TARNEX_AVX512 inline __m512i Base64PackValues(__m512i values) {
+    const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
+    const __m512i words = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
+    const __m512i pack = _mm512_set_epi8(
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        60, 61, 62, 56, 57, 58, 52, 53, 54, 48, 49, 50, 44, 45, 46, 40,
+        41, 42, 36, 37, 38, 32, 33, 34, 28, 29, 30, 24, 25, 26, 20, 21,
+        22, 16, 17, 18, 12, 13, 14, 8, 9, 10, 4, 5, 6, 0, 1, 2);
+    return _mm512_permutexvar_epi8(pack, words);
+}
+
+constexpr std::uint64_t kMask48 = (1ull << 48) - 1;
+
+// Hex digit values of either case; *valid gets the lanes that are digits.
+TARNEX_AVX512 inline __m512i HexValues(__m512i c, __mmask64* valid) {
+    const __m512i d = _mm512_sub_epi8(c, _mm512_set1_epi8('0'));
+    const __m512i a = _mm512_sub_epi8(_mm512_or_si512(c, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('a'));
+    const __mmask64 isDigit = _mm512_cmplt_epu8_mask(d, _mm512_set1_epi8(10));
+    const __mmask64 isLetter = _mm512_cmplt_epu8_mask(a, _mm512_set1_epi8(6));
+    *valid = isDigit | isLetter;
+    return _mm512_mask_add_epi8(d, isLetter, a, _mm512_set1_epi8(10));
+}
+
+TARNEX_AVX512 inline __mmask64 UrlUnreserved(__m512i c) {
+    const __m512i letter = _mm512_sub_epi8(_mm512_or_si512(c, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('a'));
+    const __m512i digit = _mm512_sub_epi8(c, _mm512_set1_epi8('0'));
+    const __m512i dashDot = _mm512_sub_epi8(c, _mm512_set1_epi8('-'));
+    return _mm512_cmplt_epu8_mask(letter, _mm512_set1_epi8(26)) | _mm512_cmplt_epu8_mask(digit, _mm512_set1_epi8(10))
+           | _mm512_cmplt_epu8_mask(dashDot, _mm512_set1_epi8(2)) | _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('_'))
+           | _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('~'));
+}
+
+} // namespace
+
+bool UseAvx512Vbmi2() { return !cpu::PlainPathForced() && HasVbmi2(); }
+
+TARNEX_AVX512 std::size_t Base64EncodeFlatVbmi(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 48, out += 64)
+        _mm512_storeu_si512(out, Base64EncodeVector(_mm512_loadu_si512(in + i)));
+    for (; i + 48 <= n; i += 48, out += 64)
+        _mm512_storeu_si512(out, Base64EncodeVector(_mm512_maskz_loadu_epi8(kMask48, in + i)));
+    return i;
+}
+
+TARNEX_AVX512 std::size_t Base64EncodeLinesVbmi(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                                std::size_t lineWidth, std::size_t* outWritten) {
+    const std::size_t perLine = lineWidth / 4 * 3;
+    const std::size_t tailBytes = perLine % 48;
+    const unsigned tailChars = static_cast<unsigned>(tailBytes / 3 * 4);
+    const __m512i crlf = _mm512_set1_epi16(0x0A0D);
+    const __mmask64 crlfAt = 3ull << tailChars;
+    std::uint8_t* const start = out;
+    std::size_t i = 0;
+    while (n - i > perLine) {
+        const std::uint8_t* line = in + i;
+        // Full loads and stores where the input and output run on far enough;
+        // bytes stored past the line are written over by what follows.
+        const bool roomy = n - i >= perLine + 64;
+        std::size_t j = 0;
+        for (; j + 48 <= perLine; j += 48, out += 64) {
+            const __m512i bytes = roomy ? _mm512_loadu_si512(line + j) : _mm512_maskz_loadu_epi8(kMask48, line + j);
+            _mm512_storeu_si512(out, Base64EncodeVector(bytes));
+        }
+        if (tailBytes) {
+            const __m512i bytes = roomy ? _mm512_loadu_si512(line + j)
+                                        : _mm512_maskz_loadu_epi8(LowMask(static_cast<unsigned>(tailBytes)), line + j);
+            const __m512i v = _mm512_mask_mov_epi8(Base64EncodeVector(bytes), crlfAt, crlf);
+            if (roomy)
+                _mm512_storeu_si512(out, v);
+            else
+                _mm512_mask_storeu_epi8(out, LowMask(tailChars + 2), v);
+            out += tailChars + 2;
+        } else {
+            out[0] = '\r';
+            out[1] = '\n';
+            out += 2;
+        }
+        i += perLine;
+    }
+    *outWritten = static_cast<std::size_t>(out - start);
+    return i;
+}
+
+TARNEX_AVX512 std::size_t Base64DecodeVbmi(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                           std::size_t* consumed) {
+    // Value of each ASCII character: 0-63, 0x40 for blank space to skip, 0x80 for anything else.
+    alignas(64) static constexpr auto kTable = [] {
+        std::array<std::uint8_t, 128> t{};
+        for (int c = 0; c < 128; ++c) {
+            const std::uint8_t v = kBase64Value[c];
+            t[c] = v < 64 ? v : v == kB64Space ? 0x40 : 0x80;
+        }
+        return t;
+    }();
+    const __m512i tableLo = _mm512_load_si512(kTable.data());
+    const __m512i tableHi = _mm512_load_si512(kTable.data() + 64);
+    const __m512i iota = _mm512_set_epi8(
+        63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36,
+        35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8,
+        7, 6, 5, 4, 3, 2, 1, 0);
+
+    std::uint8_t* const start = out;
+    __m512i pending = _mm512_setzero_si512();  // values not yet decoded
+    unsigned count = 0;
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i chars = _mm512_loadu_si512(in + i);
+        const __m512i values = _mm512_permutex2var_epi8(tableLo, chars, tableHi);
+        if (_mm512_movepi8_mask(_mm512_or_si512(chars, values))) break;
+        const __mmask64 digits = ~_mm512_test_epi8_mask(values, _mm512_set1_epi8(0x40));
+        if (digits == ~0ull && count == 0) {
+            _mm512_mask_storeu_epi8(out, kMask48, Base64PackValues(values));
+            out += 48;
+            continue;
+        }
+        const __m512i packed = _mm512_maskz_compress_epi8(digits, values);
+        const unsigned m = static_cast<unsigned>(_mm_popcnt_u64(digits));
+        // Append the new values behind the pending ones.
+        const __m512i after = _mm512_or_si512(_mm512_sub_epi8(iota, _mm512_set1_epi8(static_cast<char>(count))),
+                                              _mm512_set1_epi8(64));
+        const __m512i index = _mm512_mask_blend_epi8(LowMask(count), after, iota);
+        const __m512i joined = _mm512_permutex2var_epi8(pending, index, packed);
+        if (count + m < 64) {
+            pending = joined;
+            count += m;
+            continue;
+        }
+        _mm512_mask_storeu_epi8(out, kMask48, Base64PackValues(joined));
+        out += 48;
+        const unsigned used = 64 - count;
+        pending = _mm512_permutexvar_epi8(_mm512_add_epi8(iota, _mm512_set1_epi8(static_cast<char>(used))), packed);
+        count = m - used;
+    }
+    // Whole groups of the pending values; the rest is left to the caller with the text behind it.
+    alignas(64) std::uint8_t rest[64];
+    _mm512_store_si512(rest, pending);
+    const unsigned whole = count / 4 * 4;
+    for (unsigned k = 0; k < whole; k += 4, out += 3) {
+        const std::uint32_t v = (std::uint32_t(rest[k]) << 18) | (std::uint32_t(rest[k + 1]) << 12)
+                                | (std::uint32_t(rest[k + 2]) << 6) | rest[k + 3];
+        out[0] = static_cast<std::uint8_t>(v >> 16);
+        out[1] = static_cast<std::uint8_t>(v >> 8);
+        out[2] = static_cast<std::uint8_t>(v);
+    }
+    for (unsigned left = count - whole; left > 0;) {
+        --i;
+        if (kBase64Value[in[i]] < 64) --left;
+    }
+    *consumed = i;
+    return static_cast<std::size_t>(out - start);
+}
+
+TARNEX_AVX512 std::size_t HexEncodeAvx512(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+    const __m512i digits = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kHexDigitsUpper)));
+    const __m512i low = _mm512_set1_epi16(0x0F);
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32, out += 64) {
+        const __m512i w = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)));
+        // High nibble to the first byte of each pair, low nibble to the second.
+        const __m512i nibbles = _mm512_or_si512(_mm512_srli_epi16(w, 4), _mm512_slli_epi16(_mm512_and_si512(w, low), 8));
+        _mm512_storeu_si512(out, _mm512_shuffle_epi8(digits, nibbles));
+    }
+    return i;
+}
+
+TARNEX_AVX512 std::size_t HexDecodeAvx512(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                          std::size_t* consumed) {
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64, out += 32) {
+        __mmask64 valid;
+        const __m512i v = HexValues(_mm512_loadu_si512(in + i), &valid);
+        if (valid != ~0ull) break;
+        const __m512i words = _mm512_maddubs_epi16(v, _mm512_set1_epi16(0x0110));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(words));
+    }
+    *consumed = i;
+    return i / 2;
+}
+
+TARNEX_AVX512 std::size_t UrlCountEscapesAvx512(const std::uint8_t* in, std::size_t n, std::size_t* consumed) {
+    std::size_t i = 0, escapes = 0;
+    for (; i + 64 <= n; i += 64) escapes += _mm_popcnt_u64(~UrlUnreserved(_mm512_loadu_si512(in + i)));
+    *consumed = i;
+    return escapes;
+}
+
+TARNEX_AVX512 std::size_t UrlEncodeVbmi2(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                         std::size_t* consumed) {
+    // Each of 16 bytes spread to three lanes: the byte (or "%"), high digit, low digit.
+    const __m512i triple = _mm512_set_epi8(
+        15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,
+        15, 15, 15, 14, 14, 14, 13, 13, 13, 12, 12, 12, 11, 11, 11, 10,
+        10, 10, 9, 9, 9, 8, 8, 8, 7, 7, 7, 6, 6, 6, 5, 5,
+        5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 1, 1, 1, 0, 0, 0);
+    constexpr std::uint64_t kFirst = 0x0000249249249249ull;   // lanes 0, 3, 6, ... 45
+    constexpr std::uint64_t kSecond = kFirst << 1;
+    constexpr std::uint64_t kThird = kFirst << 2;
+    const __m512i digits = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kHexDigitsUpper)));
+    const __m512i low = _mm512_set1_epi8(0x0F);
+    const __m512i percent = _mm512_set1_epi8('%');
+    std::uint8_t* const start = out;
+    std::size_t i = 0;
+    while (i + 64 <= n) {
+        const __m512i block = _mm512_loadu_si512(in + i);
+        if (UrlUnreserved(block) == ~0ull) {
+            _mm512_storeu_si512(out, block);
+            out += 64;
+            i += 64;
+            continue;
+        }
+        for (int part = 0; part < 4; ++part, i += 16) {
+            const __m512i t = _mm512_permutexvar_epi8(
+                triple, _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i))));
+            const __mmask64 escaped = ~UrlUnreserved(t) & kMask48;
+            const __m512i hi = _mm512_shuffle_epi8(digits, _mm512_and_si512(_mm512_srli_epi16(t, 4), low));
+            const __m512i lo = _mm512_shuffle_epi8(digits, _mm512_and_si512(t, low));
+            __m512i v = _mm512_mask_mov_epi8(t, kSecond, hi);
+            v = _mm512_mask_mov_epi8(v, kThird, lo);
+            v = _mm512_mask_mov_epi8(v, kFirst & escaped, percent);
+            const __mmask64 keep = kFirst | escaped;
+            const unsigned len = static_cast<unsigned>(_mm_popcnt_u64(keep));
+            _mm512_mask_storeu_epi8(out, LowMask(len), _mm512_maskz_compress_epi8(keep, v));
+            out += len;
+        }
+    }
+    *consumed = i;
+    return static_cast<std::size_t>(out - start);
+}
+
+namespace {
+
+// Decodes the escapes (`marker` then two hex digits) among the first `limit` lanes
+// of the block at `in`, drops their digits and writes the rest.
+TARNEX_AVX512 inline void DecodeEscapes(const std::uint8_t* in, std::uint8_t* out, __m512i c, __mmask64 marks,
+                                        unsigned limit, std::size_t* written) {
+    const std::uint64_t inBlock = LowMask(limit);
+    marks &= inBlock;
+    if (!marks) {
+        _mm512_storeu_si512(out, c);
+        *written = limit;
+        return;
+    }
+    __mmask64 valid;
+    const __m512i hi = HexValues(_mm512_loadu_si512(in + 1), &valid);
+    const __m512i lo = HexValues(_mm512_loadu_si512(in + 2), &valid);
+    // Mask before shifting: a non-digit lane must not spill into its neighbour.
+    const __m512i decoded = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(hi, _mm512_set1_epi8(0x0F)), 4), lo);
+    const __m512i v = _mm512_mask_mov_epi8(c, marks, decoded);
+    const std::uint64_t keep = ~((std::uint64_t(marks) << 1) | (std::uint64_t(marks) << 2)) & inBlock;
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
+    *written = static_cast<std::size_t>(_mm_popcnt_u64(keep));
+}
+
+// Lanes up to the first escape that is malformed or cut by the block end.
+TARNEX_AVX512 inline unsigned EscapesLimit(const std::uint8_t* in, __mmask64 marks) {
+    __mmask64 valid1, valid2;
+    HexValues(_mm512_loadu_si512(in + 1), &valid1);
+    HexValues(_mm512_loadu_si512(in + 2), &valid2);
+    const std::uint64_t bad = (marks & ~(valid1 & valid2)) | (marks & (3ull << 62));
+    return bad ? static_cast<unsigned>(_tzcnt_u64(bad)) : 64;
+}
+
+} // namespace
+
+TARNEX_AVX512 bool UrlDecodeBlockVbmi2(const std::uint8_t* in, std::size_t avail, std::uint8_t* out,
+                                       std::size_t* consumed, std::size_t* written) {
+    if (avail < 66) return false;
+    const __m512i c = _mm512_loadu_si512(in);
+    const __mmask64 marks = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('%'));
+    const unsigned limit = marks ? EscapesLimit(in, marks) : 64;
+    if (limit == 0) return false;
+    DecodeEscapes(in, out, c, marks, limit, written);
+    *consumed = limit;
+    return true;
+}
+
+TARNEX_AVX512 bool QpDecodeBlockVbmi2(const std::uint8_t* in, std::size_t avail, std::uint8_t* out,
+                                      std::size_t* consumed, std::size_t* written, std::size_t* trailingBlanks) {
+    if (avail < 66) return false;
+    const __m512i c = _mm512_loadu_si512(in);
+    const __m512i next = _mm512_loadu_si512(in + 1);
+    const __mmask64 blank = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(' ')) | _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('\t'));
+    const __mmask64 breakNext = _mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8('\r')) | _mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8('\n'));
+    const __mmask64 marks = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('='));
+    // Stop before soft breaks and before the last blank of a line: the plain path handles those.
+    unsigned limit = marks ? EscapesLimit(in, marks) : 64;
+    const std::uint64_t lineEndBlank = blank & breakNext;
+    if (lineEndBlank) limit = std::min(limit, static_cast<unsigned>(_tzcnt_u64(lineEndBlank)));
+    if (limit == 0) return false;
+    DecodeEscapes(in, out, c, marks, limit, written);
+    // Blanks at the end stay open to trimming should a line break follow.
+    const std::uint64_t solid = ~std::uint64_t(blank) & LowMask(limit);
+    *trailingBlanks = solid ? limit - (64 - static_cast<unsigned>(_lzcnt_u64(solid))) : limit;
+    *consumed = limit;
+    return true;
+}
+
+TARNEX_AVX512 std::size_t QpEncodeBlockAvx512(const std::uint8_t* in, std::size_t avail, std::uint8_t* out,
+                                              unsigned* column) {
+    if (avail < 65) return 0;
+    const __m512i c = _mm512_loadu_si512(in);
+    const __m512i next = _mm512_loadu_si512(in + 1);
+    const std::uint64_t printable =
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(c, _mm512_set1_epi8(33)), _mm512_set1_epi8(94))
+        & ~_mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('='));
+    const std::uint64_t blank = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(' ')) | _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('\t'));
+    const std::uint64_t cr = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('\r'));
+    const std::uint64_t lf = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('\n'));
+    const std::uint64_t crNext = _mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8('\r'));
+    const std::uint64_t lfNext = _mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8('\n'));
+    // Lanes that need an escape, or CR LF pairs not wholly in the block: stop before the first.
+    const std::uint64_t bad = ~(printable | blank | cr | lf) | (blank & crNext) | (cr & ~lfNext) | (cr & (1ull << 63))
+                              | (lf & ~(cr << 1));
+    unsigned limit = bad ? static_cast<unsigned>(_tzcnt_u64(bad)) : 64;
+    // Stop too where a line would need a soft break.
+    unsigned col = *column;
+    unsigned lineStart = 0;
+    for (std::uint64_t m = lf & LowMask(limit); m; m &= m - 1) {
+        const unsigned j = static_cast<unsigned>(_tzcnt_u64(m));
+        if (col + (j - 1 - lineStart) > 76) break;
+        col = 0;
+        lineStart = j + 1;
+    }
+    if (limit > lineStart && col + (limit - lineStart) > 75) limit = col >= 75 ? lineStart : lineStart + 75 - col;
+    if (limit > lineStart) col += limit - lineStart;
+    if (limit == 0) return 0;
+    if (out) _mm512_storeu_si512(out, c);
+    *column = col;
+    return limit;
+}
+
+#else  // not x86-64: plain paths only
+
+bool UseAvx512Vbmi2() { return false; }
+std::size_t Base64EncodeFlatVbmi(const std::uint8_t*, std::size_t, std::uint8_t*) { return 0; }
+std::size_t Base64EncodeLinesVbmi(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t, std::size_t* w) { *w = 0; return 0; }
+std::size_t Base64DecodeVbmi(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t* c) { *c = 0; return 0; }
+std::size_t HexEncodeAvx512(const std::uint8_t*, std::size_t, std::uint8_t*) { return 0; }
+std::size_t HexDecodeAvx512(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t* c) { *c = 0; return 0; }
+std::size_t UrlCountEscapesAvx512(const std::uint8_t*, std::size_t, std::size_t* c) { *c = 0; return 0; }
+std::size_t UrlEncodeVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t* c) { *c = 0; return 0; }
+bool UrlDecodeBlockVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t*, std::size_t*) { return false; }
+bool QpDecodeBlockVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t*, std::size_t*, std::size_t*) { return false; }
+std::size_t QpEncodeBlockAvx512(const std::uint8_t*, std::size_t, std::uint8_t*, unsigned*) { return 0; }
+
+#endif
+
+} // namespace platform::codecs::detail
