@@ -1,34 +1,10 @@
 #include "platform/ui/textedit/TextDocument.h"
 
+#include "platform/ui/textedit/PieceTree.h"
+
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
 namespace platform::textedit {
-
-// Plain storage: the shared block until the first edit, a flat copy after it.
-class PieceTree {
-public:
-    std::string_view bytes(const MemoryBlock& original, bool edited) const {
-        return edited ? std::string_view(flat) : original.View();
-    }
-    std::string flat;
-    mutable std::vector<std::uint64_t> lineStarts; // empty = stale
-};
-
-namespace {
-
-bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
-
-void BuildLineStarts(std::string_view s, std::vector<std::uint64_t>& out) {
-    out.clear();
-    out.push_back(0);
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))) out.push_back(i + 1);
-    }
-}
-
-} // namespace
 
 TextDocument::TextDocument() : tree_(std::make_unique<PieceTree>()), original_(MemoryBlock(0)) {}
 TextDocument::~TextDocument() = default;
@@ -36,21 +12,19 @@ TextDocument::~TextDocument() = default;
 void TextDocument::setText(MemoryBlock utf8) {
     original_ = utf8.IsPresent() ? std::move(utf8) : MemoryBlock(0);
     edited_ = false;
-    tree_->flat.clear();
-    tree_->flat.shrink_to_fit();
-    tree_->lineStarts.clear();
+    tree_->reset(original_);
 }
 
 MemoryBlock TextDocument::text() const {
-    if (!edited_) return original_;
-    return MemoryBlock::FromString(tree_->flat);
+    if (!edited_ || tree_->isOriginal()) return original_;
+    MemoryBlock out = MemoryBlock::Uninitialized(tree_->size());
+    tree_->copyTo(0, tree_->size(), out.MutableData());
+    return out;
 }
 
-std::uint64_t TextDocument::size() const { return tree_->bytes(original_, edited_).size(); }
+std::uint64_t TextDocument::size() const { return tree_->size(); }
 
-std::uint8_t TextDocument::byteAt(std::uint64_t pos) const {
-    return static_cast<std::uint8_t>(tree_->bytes(original_, edited_)[pos]);
-}
+std::uint8_t TextDocument::byteAt(std::uint64_t pos) const { return tree_->byteAt(pos); }
 
 std::string TextDocument::read(std::uint64_t pos, std::uint64_t len) const {
     std::string out;
@@ -59,111 +33,74 @@ std::string TextDocument::read(std::uint64_t pos, std::uint64_t len) const {
 }
 
 void TextDocument::read(std::uint64_t pos, std::uint64_t len, std::string& out) const {
-    const std::string_view s = tree_->bytes(original_, edited_);
-    pos = std::min<std::uint64_t>(pos, s.size());
-    out.assign(s.substr(pos, len));
+    pos = std::min(pos, size());
+    len = std::min(len, size() - pos);
+    out.resize(len);
+    tree_->copyTo(pos, len, reinterpret_cast<std::uint8_t*>(out.data()));
 }
 
 void TextDocument::copyTo(std::uint64_t pos, std::uint64_t len, void* out) const {
-    const std::string_view s = tree_->bytes(original_, edited_);
-    if (len) std::memcpy(out, s.data() + pos, len);
+    tree_->copyTo(pos, len, static_cast<std::uint8_t*>(out));
 }
 
 void TextDocument::replace(std::uint64_t pos, std::uint64_t len, std::string_view bytes) {
-    if (!edited_) {
-        tree_->flat.assign(original_.View());
-        edited_ = true;
-    }
-    pos = std::min<std::uint64_t>(pos, tree_->flat.size());
-    len = std::min<std::uint64_t>(len, tree_->flat.size() - pos);
-    tree_->flat.replace(pos, len, bytes);
-    tree_->lineStarts.clear();
+    pos = std::min(pos, size());
+    len = std::min(len, size() - pos);
+    if (len == 0 && bytes.empty()) return;
+    edited_ = true;
+    tree_->erase(pos, len);
+    tree_->insert(pos, bytes);
 }
 
-std::uint64_t TextDocument::lineCount() const {
-    if (tree_->lineStarts.empty()) BuildLineStarts(tree_->bytes(original_, edited_), tree_->lineStarts);
-    return tree_->lineStarts.size();
-}
+std::uint64_t TextDocument::lineCount() const { return tree_->breaks() + 1; }
 
-std::uint64_t TextDocument::lineOf(std::uint64_t pos) const {
-    lineCount();
-    const auto& v = tree_->lineStarts;
-    return static_cast<std::uint64_t>(std::upper_bound(v.begin(), v.end(), pos) - v.begin()) - 1;
-}
+std::uint64_t TextDocument::lineOf(std::uint64_t pos) const { return tree_->breaksBefore(std::min(pos, size())); }
 
 std::uint64_t TextDocument::startOfLine(std::uint64_t line) const {
-    const std::uint64_t n = lineCount();
-    return tree_->lineStarts[std::min(line, n - 1)];
+    if (line == 0) return 0;
+    return tree_->breakEnd(std::min(line, tree_->breaks()));
 }
 
-std::uint64_t TextDocument::lineStart(std::uint64_t pos) const {
-    const std::string_view s = tree_->bytes(original_, edited_);
-    pos = std::min<std::uint64_t>(pos, s.size());
-    for (std::uint64_t j = pos; j > 0; --j) {
-        const char c = s[j - 1];
-        if (c == '\n') return j;
-        if (c == '\r' && (j == s.size() || s[j] != '\n')) return j;
-    }
-    return 0;
-}
+std::uint64_t TextDocument::lineStart(std::uint64_t pos) const { return startOfLine(lineOf(pos)); }
 
 std::uint64_t TextDocument::lineEnd(std::uint64_t pos) const {
-    const std::string_view s = tree_->bytes(original_, edited_);
-    if (pos >= s.size()) return s.size();
-    if (s[pos] == '\n' && pos > 0 && s[pos - 1] == '\r') return pos - 1;
-    for (std::uint64_t i = pos; i < s.size(); ++i)
-        if (s[i] == '\n' || s[i] == '\r') return i;
-    return s.size();
+    const std::uint64_t line = lineOf(pos);
+    if (line >= tree_->breaks()) return size();
+    const std::uint64_t end = tree_->breakEnd(line + 1);
+    if (tree_->byteAt(end - 1) == '\n' && end >= 2 && tree_->byteAt(end - 2) == '\r') return end - 2;
+    return end - 1;
 }
 
 int TextDocument::breakLength(std::uint64_t pos) const {
-    const std::string_view s = tree_->bytes(original_, edited_);
-    if (pos >= s.size()) return 0;
-    if (s[pos] == '\n') return 1;
-    if (s[pos] == '\r') return pos + 1 < s.size() && s[pos + 1] == '\n' ? 2 : 1;
-    return 0;
+    if (pos >= size()) return 0;
+    const std::uint8_t b = tree_->byteAt(pos);
+    if (b == '\n') return 1;
+    if (b != '\r') return 0;
+    return pos + 1 < size() && tree_->byteAt(pos + 1) == '\n' ? 2 : 1;
 }
 
-std::uint64_t TextDocument::utf16Length() const { return utf16Offset(size()); }
+std::uint64_t TextDocument::utf16Length() const { return tree_->units(); }
 
-std::uint64_t TextDocument::utf16Offset(std::uint64_t pos) const {
-    const std::string_view s = tree_->bytes(original_, edited_);
-    pos = std::min<std::uint64_t>(pos, s.size());
-    std::uint64_t n = 0;
-    for (std::uint64_t i = 0; i < pos; ++i) {
-        const auto b = static_cast<std::uint8_t>(s[i]);
-        n += !IsContinuation(b) + (b >= 0xF0);
-    }
-    return n;
-}
+std::uint64_t TextDocument::utf16Offset(std::uint64_t pos) const { return tree_->unitsBefore(std::min(pos, size())); }
 
-std::uint64_t TextDocument::byteOffset(std::uint64_t utf16) const {
-    const std::string_view s = tree_->bytes(original_, edited_);
-    std::uint64_t n = 0, i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<std::uint8_t>(s[i]);
-        const std::uint64_t units = !IsContinuation(b) + (b >= 0xF0);
-        if (units && n >= utf16) break;
-        n += units;
-        ++i;
-    }
-    return i;
-}
+std::uint64_t TextDocument::byteOffset(std::uint64_t utf16) const { return tree_->unitByte(utf16); }
 
 std::string_view TextDocument::lineEndStyle() const {
-    const std::string_view s = tree_->bytes(original_, edited_);
-    const std::size_t i = s.find_first_of("\r\n");
-    if (i == std::string_view::npos) {
+    if (tree_->breaks() == 0) {
 #ifdef _WIN32
         return "\r\n";
 #else
         return "\n";
 #endif
     }
-    if (s[i] == '\n') return "\n";
-    return i + 1 < s.size() && s[i + 1] == '\n' ? "\r\n" : "\r";
+    const std::uint64_t end = tree_->breakEnd(1);
+    if (tree_->byteAt(end - 1) == '\r') return "\r";
+    return end >= 2 && tree_->byteAt(end - 2) == '\r' ? "\r\n" : "\n";
 }
 
-bool TextDocument::checkInvariants() const { return true; }
+bool TextDocument::checkInvariants() const { return tree_->check(); }
+
+std::size_t TextDocument::extraBytes() const { return tree_->extraBytes(); }
+std::size_t TextDocument::pieceCount() const { return tree_->pieceCount(); }
 
 } // namespace platform::textedit

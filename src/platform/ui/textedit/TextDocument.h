@@ -62,6 +62,9 @@ public:
 
     // Test hook: checks the tree's invariants (aggregates, balance, CR LF never split across pieces).
     bool checkInvariants() const;
+    // Memory taken beyond the original bytes (index, pieces, typed text); pieces in the tree.
+    std::size_t extraBytes() const;
+    std::size_t pieceCount() const;
 
 private:
     std::unique_ptr<PieceTree> tree_;

@@ -1,0 +1,153 @@
+#include "platform/ui/textedit/IndexedBuffer.h"
+
+#include "platform/ui/textedit/LineScan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace platform::textedit {
+
+namespace {
+// Large texts are indexed on several cores: the scan is memory-bound per core.
+constexpr std::uint64_t kParallelChunks = 4096; // 16 MiB
+constexpr unsigned kMaxThreads = 4;
+} // namespace
+
+std::shared_ptr<const IndexedBuffer> IndexedBuffer::ForBlock(const MemoryBlock& block) {
+    // The text view sets the same text into two areas: index it once.
+    struct Entry {
+        const std::uint8_t* data = nullptr;
+        std::uint64_t size = 0;
+        std::weak_ptr<const IndexedBuffer> index;
+    };
+    static std::mutex mutex;
+    static Entry recent[2];
+    static unsigned nextSlot = 0;
+    std::lock_guard lock(mutex);
+    for (Entry& e : recent) {
+        if (e.data == block.Data() && e.size == block.Size()) {
+            if (auto shared = e.index.lock(); shared && shared->block().IsSameBlock(block)) return shared;
+        }
+    }
+    auto made = std::make_shared<const IndexedBuffer>(block);
+    recent[nextSlot] = Entry{block.Data(), block.Size(), made};
+    nextSlot = (nextSlot + 1) % 2;
+    return made;
+}
+
+IndexedBuffer::IndexedBuffer() : breakPrefix_(1, 0), unitPrefix_(1, 0) {}
+
+IndexedBuffer::IndexedBuffer(MemoryBlock block) : block_(std::move(block)) {
+    data_ = block_.Data();
+    size_ = block_.Size();
+    breakPrefix_.assign(1, 0);
+    unitPrefix_.assign(1, 0);
+    indexChunks(0);
+}
+
+IndexedBuffer::~IndexedBuffer() {
+    if (owned_) FreeLarge(owned_, capacity_);
+}
+
+void IndexedBuffer::indexChunks(std::uint64_t first) {
+    const std::uint64_t chunks = size_ >> kChunkBits;
+    breakPrefix_.resize(chunks + 1);
+    unitPrefix_.resize(chunks + 1);
+    if (first >= chunks) return;
+    // Per-chunk counts go to entry c+1 first, then become running totals.
+    const auto countRange = [this](std::uint64_t from, std::uint64_t to) {
+        for (std::uint64_t c = from; c < to; ++c) {
+            const std::uint64_t start = c << kChunkBits;
+            const scan::Counts n = scan::Count(data_ + start, kChunk, byteAfter(start + kChunk));
+            breakPrefix_[c + 1] = n.breaks;
+            unitPrefix_[c + 1] = n.units;
+        }
+    };
+    const std::uint64_t todo = chunks - first;
+    const unsigned threads = todo >= kParallelChunks
+                                 ? std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()))
+                                 : 1u;
+    if (threads > 1) {
+        std::vector<std::thread> pool;
+        const std::uint64_t per = (todo + threads - 1) / threads;
+        for (unsigned t = 1; t < threads; ++t) {
+            const std::uint64_t from = first + per * t, to = std::min(chunks, from + per);
+            if (from < to) pool.emplace_back(countRange, from, to);
+        }
+        countRange(first, std::min(chunks, first + per));
+        for (auto& th : pool) th.join();
+    } else {
+        countRange(first, chunks);
+    }
+    for (std::uint64_t c = first; c < chunks; ++c) {
+        breakPrefix_[c + 1] += breakPrefix_[c];
+        unitPrefix_[c + 1] += unitPrefix_[c];
+    }
+}
+
+std::uint64_t IndexedBuffer::append(std::string_view bytes) {
+    const std::uint64_t at = size_;
+    if (bytes.empty()) return at;
+    if (size_ + bytes.size() > capacity_) {
+        const std::uint64_t cap = std::max<std::uint64_t>({capacity_ * 2, size_ + bytes.size(), 64 * 1024});
+        auto* grown = static_cast<std::uint8_t*>(AllocateLarge(cap));
+        if (size_) std::memcpy(grown, data_, size_);
+        if (owned_) FreeLarge(owned_, capacity_);
+        owned_ = grown;
+        capacity_ = cap;
+        data_ = owned_;
+    }
+    std::memcpy(owned_ + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+    // The chunk that held the old last byte is counted again: a CR there may now be followed by LF.
+    indexChunks(at == 0 ? 0 : (at - 1) >> kChunkBits);
+    return at;
+}
+
+std::uint64_t IndexedBuffer::prefixBreaks(std::uint64_t x) const {
+    const std::uint64_t c = x >> kChunkBits, start = c << kChunkBits;
+    return breakPrefix_[c] + scan::CountBreaks(data_ + start, x - start, byteAfter(x));
+}
+
+std::uint64_t IndexedBuffer::prefixUnits(std::uint64_t x) const {
+    const std::uint64_t c = x >> kChunkBits, start = c << kChunkBits;
+    return unitPrefix_[c] + scan::CountUnits(data_ + start, x - start);
+}
+
+std::uint64_t IndexedBuffer::breaks(std::uint64_t a, std::uint64_t b) const {
+    if (b <= a) return 0;
+    std::uint64_t n = prefixBreaks(b) - prefixBreaks(a);
+    if (data_[b - 1] == '\r' && byteAfter(b) == '\n') ++n;
+    return n;
+}
+
+std::uint64_t IndexedBuffer::units(std::uint64_t a, std::uint64_t b) const {
+    if (b <= a) return 0;
+    return prefixUnits(b) - prefixUnits(a);
+}
+
+std::uint64_t IndexedBuffer::breakEnd(std::uint64_t a, std::uint64_t b, std::uint64_t k) const {
+    const std::uint64_t base = prefixBreaks(a);
+    if (k > prefixBreaks(b) - base) return b; // the piece's own last CR
+    const std::uint64_t target = base + k;
+    const auto it = std::upper_bound(breakPrefix_.begin(), breakPrefix_.end(), target - 1);
+    const std::uint64_t c = static_cast<std::uint64_t>(it - breakPrefix_.begin()) - 1;
+    const std::uint64_t s = std::max(a, c << kChunkBits);
+    const std::uint64_t need = target - prefixBreaks(s);
+    const std::size_t r = scan::FindBreakEnd(data_ + s, size_ - s, -1, need);
+    return r == SIZE_MAX ? b : std::min(b, s + r);
+}
+
+std::uint64_t IndexedBuffer::unitByte(std::uint64_t a, std::uint64_t b, std::uint64_t u) const {
+    const std::uint64_t base = prefixUnits(a);
+    if (u >= prefixUnits(b) - base) return b;
+    const std::uint64_t target = base + u;
+    const auto it = std::upper_bound(unitPrefix_.begin(), unitPrefix_.end(), target);
+    const std::uint64_t c = static_cast<std::uint64_t>(it - unitPrefix_.begin()) - 1;
+    const std::uint64_t s = std::max(a, c << kChunkBits);
+    return s + scan::FindUnit(data_ + s, b - s, target - prefixUnits(s));
+}
+
+} // namespace platform::textedit

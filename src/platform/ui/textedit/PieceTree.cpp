@@ -1,0 +1,367 @@
+#include "platform/ui/textedit/PieceTree.h"
+
+#include "platform/ui/textedit/LineScan.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::textedit {
+
+namespace {
+// Pastes this large get a buffer of their own instead of growing the typed-text buffer.
+constexpr std::uint64_t kOwnBuffer = 1u << 20;
+} // namespace
+
+struct PieceTree::Node {
+    Node* l = nullptr;
+    Node* r = nullptr;
+    std::uint64_t prio = 0;
+    std::uint32_t buf = 0;
+    std::uint64_t start = 0, len = 0;
+    std::uint64_t breaks = 0, units = 0;       // the piece's own
+    std::uint64_t sLen = 0, sBreaks = 0, sUnits = 0; // the subtree's
+};
+
+namespace {
+inline std::uint64_t Len(const auto* n) { return n ? n->sLen : 0; }
+inline std::uint64_t Breaks(const auto* n) { return n ? n->sBreaks : 0; }
+inline std::uint64_t Units(const auto* n) { return n ? n->sUnits : 0; }
+} // namespace
+
+PieceTree::PieceTree() { reset(MemoryBlock(0)); }
+PieceTree::~PieceTree() { destroy(root_); }
+
+void PieceTree::reset(const MemoryBlock& original) {
+    destroy(root_);
+    root_ = nullptr;
+    nodes_ = 0;
+    buffers_.clear();
+    buffers_.push_back(IndexedBuffer::ForBlock(original));
+    added_ = std::make_shared<IndexedBuffer>();
+    buffers_.push_back(added_);
+    if (original.Size()) root_ = makeNode(0, 0, original.Size());
+}
+
+PieceTree::Node* PieceTree::makeNode(std::uint32_t buffer, std::uint64_t start, std::uint64_t len) {
+    auto* n = new Node;
+    seed_ ^= seed_ << 13;
+    seed_ ^= seed_ >> 7;
+    seed_ ^= seed_ << 17;
+    n->prio = seed_;
+    n->buf = buffer;
+    n->start = start;
+    n->len = len;
+    setPiece(n);
+    update(n);
+    ++nodes_;
+    return n;
+}
+
+void PieceTree::setPiece(Node* n) const {
+    const IndexedBuffer& b = buffer(n->buf);
+    n->breaks = b.breaks(n->start, n->start + n->len);
+    n->units = b.units(n->start, n->start + n->len);
+}
+
+void PieceTree::update(Node* n) {
+    n->sLen = n->len + Len(n->l) + Len(n->r);
+    n->sBreaks = n->breaks + Breaks(n->l) + Breaks(n->r);
+    n->sUnits = n->units + Units(n->l) + Units(n->r);
+}
+
+void PieceTree::split(Node* t, std::uint64_t pos, Node*& left, Node*& right) {
+    if (!t) {
+        left = right = nullptr;
+        return;
+    }
+    const std::uint64_t ll = Len(t->l);
+    if (pos <= ll) {
+        split(t->l, pos, left, t->l);
+        update(t);
+        right = t;
+    } else if (pos >= ll + t->len) {
+        split(t->r, pos - ll - t->len, t->r, right);
+        update(t);
+        left = t;
+    } else {
+        const std::uint64_t off = pos - ll;
+        Node* tail = makeNode(t->buf, t->start + off, t->len - off);
+        tail->prio = t->prio; // keeps the heap order wherever the right part lands
+        t->len = off;
+        setPiece(t);
+        right = merge(tail, t->r);
+        t->r = nullptr;
+        update(t);
+        left = t;
+    }
+}
+
+PieceTree::Node* PieceTree::merge(Node* a, Node* b) {
+    if (!a) return b;
+    if (!b) return a;
+    if (a->prio > b->prio) {
+        a->r = merge(a->r, b);
+        update(a);
+        return a;
+    }
+    b->l = merge(a, b->l);
+    update(b);
+    return b;
+}
+
+void PieceTree::destroy(Node* t) {
+    if (!t) return;
+    destroy(t->l);
+    destroy(t->r);
+    delete t;
+}
+
+std::uint64_t PieceTree::size() const { return Len(root_); }
+std::uint64_t PieceTree::breaks() const { return Breaks(root_); }
+std::uint64_t PieceTree::units() const { return Units(root_); }
+
+bool PieceTree::isOriginal() const {
+    if (!root_) return buffer(0).size() == 0;
+    return !root_->l && !root_->r && root_->buf == 0 && root_->start == 0 && root_->len == buffer(0).size();
+}
+
+const PieceTree::Node* PieceTree::nodeAt(std::uint64_t& pos) const {
+    const Node* t = root_;
+    while (t) {
+        const std::uint64_t ll = Len(t->l);
+        if (pos < ll) {
+            t = t->l;
+        } else if (pos < ll + t->len) {
+            pos -= ll;
+            return t;
+        } else {
+            pos -= ll + t->len;
+            t = t->r;
+        }
+    }
+    return nullptr;
+}
+
+std::uint8_t PieceTree::byteAt(std::uint64_t pos) const {
+    const Node* n = nodeAt(pos);
+    return n ? buffer(n->buf).data()[n->start + pos] : 0;
+}
+
+void PieceTree::copyTo(std::uint64_t pos, std::uint64_t len, std::uint8_t* out) const {
+    struct Copier {
+        const PieceTree& tree;
+        std::uint8_t* out;
+        void run(const Node* t, std::uint64_t pos, std::uint64_t len) {
+            while (t && len) {
+                const std::uint64_t ll = Len(t->l);
+                if (pos < ll) {
+                    const std::uint64_t take = std::min(len, ll - pos);
+                    run(t->l, pos, take);
+                    len -= take;
+                    pos = ll;
+                    if (!len) return;
+                }
+                if (pos < ll + t->len) {
+                    const std::uint64_t off = pos - ll;
+                    const std::uint64_t take = std::min(len, t->len - off);
+                    std::memcpy(out, tree.buffer(t->buf).data() + t->start + off, take);
+                    out += take;
+                    len -= take;
+                    pos += take;
+                }
+                pos -= ll + t->len;
+                t = t->r;
+            }
+        }
+    } copier{*this, out};
+    copier.run(root_, pos, len);
+}
+
+void PieceTree::insert(std::uint64_t pos, std::string_view bytes) {
+    if (bytes.empty()) return;
+    pos = std::min(pos, size());
+    const std::uint64_t n = bytes.size();
+    std::uint32_t bi = 1;
+    std::uint64_t start;
+    if (n >= kOwnBuffer) {
+        buffers_.push_back(std::make_shared<const IndexedBuffer>(MemoryBlock::FromBytes(bytes.data(), n)));
+        bi = static_cast<std::uint32_t>(buffers_.size() - 1);
+        start = 0;
+    } else {
+        start = added_->append(bytes);
+    }
+    Node *left, *right;
+    split(root_, pos, left, right);
+    // Typing in a row extends the piece that ends where the typed-text buffer ended.
+    std::vector<Node*> spine;
+    for (Node* t = left; t; t = t->r) spine.push_back(t);
+    Node* last = spine.empty() ? nullptr : spine.back();
+    if (bi == 1 && last && last->buf == 1 && last->start + last->len == start) {
+        last->len += n;
+        setPiece(last);
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it) update(*it);
+        root_ = merge(left, right);
+    } else {
+        root_ = merge(merge(left, makeNode(bi, start, n)), right);
+    }
+    joinCrLf(pos);
+    joinCrLf(pos + n);
+}
+
+void PieceTree::erase(std::uint64_t pos, std::uint64_t len) {
+    pos = std::min(pos, size());
+    len = std::min(len, size() - pos);
+    if (!len) return;
+    Node *left, *middle, *right;
+    split(root_, pos, left, middle);
+    split(middle, len, middle, right);
+    nodes_ -= [&] {
+        std::size_t count = 0;
+        std::vector<Node*> stack{middle};
+        while (!stack.empty()) {
+            Node* t = stack.back();
+            stack.pop_back();
+            if (!t) continue;
+            ++count;
+            stack.push_back(t->l);
+            stack.push_back(t->r);
+        }
+        return count;
+    }();
+    destroy(middle);
+    root_ = merge(left, right);
+    joinCrLf(pos);
+}
+
+// A CR ending one piece and an LF starting the next would be one break counted
+// twice; the pair moves into a piece of its own (the bytes stay the same).
+void PieceTree::joinCrLf(std::uint64_t pos) {
+    if (pos == 0 || pos >= size()) return;
+    std::uint64_t off = pos - 1;
+    const Node* n = nodeAt(off);
+    if (!n || off + 1 != n->len) return; // not at a piece boundary
+    if (buffer(n->buf).data()[n->start + off] != '\r' || byteAt(pos) != '\n') return;
+    const std::uint64_t start = added_->append("\r\n");
+    Node *left, *middle, *right;
+    split(root_, pos - 1, left, middle);
+    split(middle, 2, middle, right);
+    nodes_ -= 2;
+    destroy(middle);
+    root_ = merge(merge(left, makeNode(1, start, 2)), right);
+}
+
+std::uint64_t PieceTree::breaksBefore(std::uint64_t pos) const {
+    std::uint64_t acc = 0;
+    const Node* t = root_;
+    while (t) {
+        const std::uint64_t ll = Len(t->l);
+        if (pos < ll) {
+            t = t->l;
+            continue;
+        }
+        acc += Breaks(t->l);
+        pos -= ll;
+        if (pos < t->len) return acc + buffer(t->buf).breaksEnded(t->start, t->start + pos);
+        acc += t->breaks;
+        pos -= t->len;
+        t = t->r;
+    }
+    return acc;
+}
+
+std::uint64_t PieceTree::breakEnd(std::uint64_t n) const {
+    std::uint64_t off = 0;
+    const Node* t = root_;
+    while (t) {
+        const std::uint64_t lb = Breaks(t->l);
+        if (n <= lb) {
+            t = t->l;
+            continue;
+        }
+        n -= lb;
+        off += Len(t->l);
+        if (n <= t->breaks) return off + buffer(t->buf).breakEnd(t->start, t->start + t->len, n) - t->start;
+        n -= t->breaks;
+        off += t->len;
+        t = t->r;
+    }
+    return size();
+}
+
+std::uint64_t PieceTree::unitsBefore(std::uint64_t pos) const {
+    std::uint64_t acc = 0;
+    const Node* t = root_;
+    while (t) {
+        const std::uint64_t ll = Len(t->l);
+        if (pos < ll) {
+            t = t->l;
+            continue;
+        }
+        acc += Units(t->l);
+        pos -= ll;
+        if (pos < t->len) return acc + buffer(t->buf).units(t->start, t->start + pos);
+        acc += t->units;
+        pos -= t->len;
+        t = t->r;
+    }
+    return acc;
+}
+
+std::uint64_t PieceTree::unitByte(std::uint64_t u) const {
+    std::uint64_t off = 0;
+    const Node* t = root_;
+    while (t) {
+        const std::uint64_t lu = Units(t->l);
+        if (u < lu) {
+            t = t->l;
+            continue;
+        }
+        u -= lu;
+        off += Len(t->l);
+        if (u < t->units) return off + buffer(t->buf).unitByte(t->start, t->start + t->len, u) - t->start;
+        u -= t->units;
+        off += t->len;
+        t = t->r;
+    }
+    return size();
+}
+
+std::size_t PieceTree::pieceCount() const { return nodes_; }
+
+std::size_t PieceTree::extraBytes() const {
+    std::size_t n = nodes_ * sizeof(Node);
+    for (const auto& b : buffers_) n += b->indexBytes();
+    return n;
+}
+
+bool PieceTree::check() const {
+    bool ok = true;
+    int prevLast = -1;
+    std::size_t count = 0;
+    struct Checker {
+        const PieceTree& tree;
+        bool& ok;
+        int& prevLast;
+        std::size_t& count;
+        void run(const Node* t, std::uint64_t maxPrio) {
+            if (!t) return;
+            ++count;
+            if (t->prio > maxPrio) ok = false;
+            run(t->l, t->prio);
+            const std::uint8_t* p = tree.buffer(t->buf).data() + t->start;
+            if (t->len == 0) ok = false;
+            const scan::Counts c = scan::Count(p, t->len, -1);
+            if (c.breaks != t->breaks || c.units != t->units) ok = false;
+            if (prevLast == '\r' && t->len && p[0] == '\n') ok = false;
+            if (t->len) prevLast = p[t->len - 1];
+            run(t->r, t->prio);
+            if (t->sLen != t->len + Len(t->l) + Len(t->r) || t->sBreaks != t->breaks + Breaks(t->l) + Breaks(t->r) ||
+                t->sUnits != t->units + Units(t->l) + Units(t->r))
+                ok = false;
+        }
+    } checker{*this, ok, prevLast, count};
+    checker.run(root_, ~std::uint64_t(0));
+    return ok && count == nodes_;
+}
+
+} // namespace platform::textedit
