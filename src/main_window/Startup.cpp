@@ -1,0 +1,54 @@
+#include "main_window/Startup.h"
+
+#include <exception>
+#include <memory>
+
+#include "commands/FileTypes.h"
+#include "commands/MenuBar1.h"
+#include "main_window/App.h"
+#include "main_window/WindowMain.h"
+#include "platform/data/String.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/UnhandledException.h"
+#include "platform/ui/Window.h"
+
+namespace tarnex {
+
+namespace {
+
+// The platform keeps the application object current; this keeps it alive.
+std::unique_ptr<App> gApplication;
+
+constexpr char kMakerNotice[] = "Copyright (c) The Tarnex developers";
+constexpr char kPackageInfo[] = "A simple Base64 en-/decode utility.";
+
+} // namespace
+
+void CreateApplicationObject() {
+    gApplication = std::make_unique<App>();
+    gApplication->_x_SetVersionData(1, 2, 0, 87, 3, platform::String::FromUtf8(kMakerNotice), platform::String(),
+                                    platform::String::FromUtf8(kPackageInfo));
+    gApplication->MenuBar(MenuBar1::Instance());
+}
+
+void RunStartupSteps() {
+    platform::_SetSupportsHiDPI(true);
+    platform::_EnableDarkModeSupport();
+    FileTypeGroup::RegisterFileTypes();
+    CreateApplicationObject();
+}
+
+void OpenDefaultWindow() { platform::ImplicitInstance<WindowMain>(); }
+
+int ApplicationMain(platform::Runtime& runtime) {
+    int exitCode = 0;
+    try {
+        RunStartupSteps();
+        exitCode = runtime.Run(&OpenDefaultWindow);
+    } catch (...) {
+        platform::ReportUnhandledException("starting the program", std::current_exception());
+    }
+    return exitCode;
+}
+
+} // namespace tarnex

@@ -1,0 +1,129 @@
+// The program's one main window: owns the data buffer, builds itself from its
+// form, turns toolbar, menu and view events into commands and runs them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/data/FolderItem.h"
+#include "platform/data/MemoryBlock.h"
+#include "platform/data/String.h"
+#include "platform/data/TextEncoding.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+class Rectangle;
+class ToolItem;
+class MenuItem;
+class QuitMenuItem;
+} // namespace platform
+
+namespace tarnex {
+
+class ContainerTextArea;
+class ContainerBinaryData;
+class ContainerFooter;
+class Toolbar1;
+class WindowMainTestAccess;
+
+class WindowMain : public platform::Window {
+public:
+    WindowMain();
+    ~WindowMain() override;
+
+protected:
+    void _Layout() override;
+    void _CreateControls0() override;
+    void AddMenuHandlers() override;
+    void Event_Open() override;
+    void Event_EnableMenuItems() override;
+
+private:
+    friend class WindowMainTestAccess;
+
+    // Control accessors.
+    platform::Rectangle& Rectangle1() const;
+    tarnex::ContainerTextArea& ContainerTextArea1() const;
+    tarnex::Toolbar1& Toolbar11() const;
+    tarnex::ContainerBinaryData& ContainerBinaryData1() const;
+    tarnex::ContainerFooter& ContainerFooter1() const;
+    // Menu-item accessor (the only one the window uses).
+    std::shared_ptr<platform::MenuItem> mnuFileOpen() const;
+
+    // Handlers of the controls' events.
+    void Rectangle1_Open(platform::Rectangle& sender);
+    void ContainerTextArea1_TextChanged(tarnex::ContainerTextArea& sender);
+    void ContainerTextArea1_FileDropped(const platform::FolderItem& f);
+    void Toolbar11_Action(platform::ToolItem& item);
+    void Toolbar11_DropDownMenuAction(platform::ToolItem* item, platform::MenuItem* chosen);
+    void ContainerFooter1_TextEncodingChanged(const platform::String& name);
+
+    // Menu handlers.
+    bool _FileQuit_Action();
+    bool _EditClear_Action();
+    bool _mnuFileOpen_Action();
+    bool _mnuSaveAs_Action();
+
+    // View commands.
+    void ToolBar_Clear();
+    void ToolBar_WrapText(bool wrap);
+    void ToolBar_About();
+    void ToolBar_CloseApp();
+
+    // Encode, decode and hash commands.
+    void ToolBar_EncodeData(const platform::String& tag);
+    void ToolBar_DecodeData(const platform::String& tag);
+    void ToolBar_HashData(const platform::String& tag);
+
+    // Loading and saving.
+    void ToolBar_OpenFile();
+    void LoadFile(const platform::FolderItem& f);
+    void ToolBar_SaveFile();
+    std::int64_t ShowMessage(const platform::String& message, const platform::String& actionCaption,
+                             bool showCancel, const platform::String& explanation, platform::Window* parent);
+
+    // Undo.
+    void UndoStore();
+    void UndoRecall();
+    void ToolBar_Undo();
+
+    // Status, tool items and the view that shows the buffer.
+    void ShowStatus(const platform::String& message);
+    void ShowStatus(std::string_view message) { ShowStatus(platform::String::FromUtf8(message)); }
+    void HandleToolbarButtons();
+    void SelectView();
+
+    // The data buffer and what is detected from it.
+    const platform::MemoryBlock& RawData() const { return mRawData; }
+    void RawData(platform::MemoryBlock block);
+    bool IsBinaryData() const;
+    bool HasBOM() const;
+    platform::String GetBytesAsHex(const platform::MemoryBlock& data, std::int64_t endIndex,
+                                   std::int64_t startIndex) const;
+    platform::String HandleEncoding(const platform::String& text);
+    void DetectBinaryFileType();
+
+    // Shows text that was made from the buffer's own bytes; the buffer then stays
+    // the exact source of the shown text until the user edits it.
+    void ShowBufferText(const platform::String& text);
+    // The bytes that encode and hash work on for text data: the buffer itself while
+    // the shown text is the untouched text made from it, else the edited text in
+    // `Encoding` (its byte order, mark and line ends are part of the text).
+    void TakeShownTextIntoBuffer();
+    // Reports a failed file operation and puts the window back as it was.
+    void ReportFileError(const platform::String& what, const QString& reason);
+
+    platform::TextEncoding Encoding;
+    platform::MemoryBlock mRawData;
+    platform::String DetectedFileType = platform::String::FromUtf8("Text");
+    platform::String DetectedFileTypeExt = platform::String::FromUtf8("txt");
+
+    // The shown text as the program last set or saw it (UTF-8), to tell a user's
+    // edit from a change that leaves the text as it was (a wrap switch).
+    std::optional<platform::String> mShownText;
+    // True while the buffer holds exactly the bytes from which the shown text was made.
+    bool mBufferIsShownText = false;
+};
+
+} // namespace tarnex

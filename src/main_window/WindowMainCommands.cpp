@@ -1,0 +1,184 @@
+// WindowMain: the encode, decode and hash commands, opening, loading and
+// saving files, and the message box.
+#include "main_window/WindowMain.h"
+
+#include <string>
+
+#include "commands/FileTypes.h"
+#include "dialogs/WindowShowHash.h"
+#include "platform/data/BinaryStream.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "views/ContainerBinaryData.h"
+#include "views/ContainerFooter.h"
+#include "views/ContainerTextArea.h"
+#include "workbench/Transforms.h"
+#include "workbench/UndoManager.h"
+
+namespace tarnex {
+
+using platform::Cursor;
+using platform::MemoryBlock;
+using platform::String;
+
+namespace {
+
+String Text(const std::string& utf8) { return String::FromUtf8(utf8); }
+
+std::string Quoted(const platform::FolderItem& f) { return "'" + f.NativePath().toStdString() + "'"; }
+
+} // namespace
+
+void WindowMain::ToolBar_EncodeData(const String& tag) {
+    UndoStore();
+    platform::SetApplicationCursor(Cursor::Wait);
+    ShowStatus("Encoding data, please wait...");
+    platform::DoEvents();
+
+    if (!IsBinaryData())
+        TakeShownTextIntoBuffer();
+    if (mRawData.IsPresent()) {
+        RawData(EncodeData(tag.View(), mRawData));
+        ShowBufferText(HandleEncoding(String(mRawData)));
+    }
+    ContainerTextArea1().Visible(true);
+    ContainerBinaryData1().Visible(false);
+
+    platform::SetApplicationCursor(Cursor::StandardPointer);
+    ShowStatus("Data successfully encoded.");
+}
+
+void WindowMain::ToolBar_DecodeData(const String& tag) {
+    platform::SetApplicationCursor(Cursor::Wait);
+    ShowStatus("Decoding data, please wait...");
+    platform::DoEvents();
+
+    // The input is always the shown text, also while the binary-data view shows.
+    const platform::codecs::DecodeResult decoded = DecodeData(tag.View(), ContainerTextArea1().AllText(), Encoding);
+    if (!decoded.Ok()) {
+        // Text the decoder cannot read changes nothing: buffer, views and undo stack stay.
+        platform::SetApplicationCursor(Cursor::StandardPointer);
+        ShowStatus(Text("Decoding failed: " + decoded.Error().Message() + "."));
+        return;
+    }
+
+    UndoStore();
+    RawData(decoded.Bytes());
+    SelectView();
+
+    platform::SetApplicationCursor(Cursor::StandardPointer);
+    ShowStatus("Data successfully decoded.");
+}
+
+void WindowMain::ToolBar_HashData(const String& tag) {
+    platform::DoEvents();
+
+    if (!IsBinaryData())
+        TakeShownTextIntoBuffer();
+    if (mRawData.IsAbsent())
+        return;
+    const MemoryBlock digest = HashData(tag.View(), mRawData);
+    if (digest.IsAbsent())
+        return; // not a digest's tag: nothing to show
+    platform::ImplicitInstance<WindowShowHash>()->ShowModalWithin(*this, String(digest));
+}
+
+void WindowMain::ToolBar_OpenFile() {
+    platform::OpenDialog dialog;
+    dialog.InitialDirectory = platform::DocumentsFolder();
+    dialog.Title = String::FromUtf8("Select a file");
+    dialog.Filter = FileTypeGroup::AllTypesFilter();
+    const platform::FolderItem f = dialog.ShowModal();
+
+    if (f.IsNull() || !f.Exists())
+        return;
+    if (f.IsFolder()) {
+        ShowMessage(String::FromUtf8("Selected file is a directory and cannot be handled by this application."),
+                    String::FromUtf8("OK"), false, String(), this);
+        return;
+    }
+    LoadFile(f);
+}
+
+void WindowMain::LoadFile(const platform::FolderItem& f) {
+    // What a failed read puts back.
+    const MemoryBlock previousBuffer = mRawData;
+    const bool pushed = mRawData.IsPresent();
+    const String previousText = ContainerTextArea1().AllText();
+    const auto previousShownText = mShownText;
+    const bool previousBufferIsShownText = mBufferIsShownText;
+
+    UndoStore();
+    RawData(MemoryBlock());
+    ShowBufferText(String());
+    ShowStatus(Text("Loading " + Quoted(f) + " ..."));
+    ContainerTextArea1().Enabled(false);
+    platform::SetApplicationCursor(Cursor::Wait);
+    platform::DoEvents();
+
+    platform::ReadResult read = platform::BinaryStream::ReadAll(f);
+    if (!read.Ok()) {
+        // Back to the state before the load: the snapshot it took, the buffer, the text.
+        if (pushed)
+            UndoManager::This().GetLast();
+        mRawData = previousBuffer;
+        ContainerFooter1().BufferBytes(static_cast<std::int64_t>(mRawData.Size()));
+        ContainerTextArea1().AllText(previousText);
+        mShownText = previousShownText;
+        mBufferIsShownText = previousBufferIsShownText;
+        HandleToolbarButtons();
+        ReportFileError(Text("Reading file " + Quoted(f) + " failed"), read.error->reason);
+        return;
+    }
+
+    RawData(read.data);
+    SelectView();
+    HandleToolbarButtons();
+    ContainerTextArea1().Enabled(true);
+    ShowStatus(Text("File " + Quoted(f) + " loaded."));
+    platform::SetApplicationCursor(Cursor::StandardPointer);
+}
+
+void WindowMain::ToolBar_SaveFile() {
+    const String extension = IsBinaryData() ? DetectedFileTypeExt : String::FromUtf8("txt");
+    const String proposed = Text("Untitled." + extension.ToUtf8());
+    const platform::FolderItem f = platform::RuntimeGetSaveFolderItem(FileTypeGroup::AllTypesFilter(), proposed);
+    if (f.IsNull())
+        return;
+
+    platform::SetApplicationCursor(Cursor::Wait);
+    ShowStatus("Writing data to file, please wait...");
+    // Written through a temporary file that replaces the target only when complete.
+    const auto error = platform::BinaryStream::WriteAll(f, mRawData);
+    platform::SetApplicationCursor(Cursor::StandardPointer);
+    if (error) {
+        ReportFileError(Text("Writing file " + Quoted(f) + " failed"), error->reason);
+        return;
+    }
+    ShowStatus("File successfully written.");
+}
+
+std::int64_t WindowMain::ShowMessage(const String& message, const String& actionCaption, bool showCancel,
+                                     const String& explanation, platform::Window* parent) {
+    platform::MessageDialog box;
+    box.Icon = 1;
+    box.ActionButton.Caption = actionCaption;
+    box.CancelButton.Visible = showCancel;
+    box.Message = message;
+    box.Explanation = explanation;
+    platform::MessageDialogButton* pressed = parent ? box.ShowModalWithin(*parent) : box.ShowModal();
+    if (pressed == &box.ActionButton)
+        return 1;
+    if (pressed == &box.AlternateActionButton)
+        return 2;
+    return 0;
+}
+
+void WindowMain::ReportFileError(const String& what, const QString& reason) {
+    ContainerTextArea1().Enabled(true);
+    platform::SetApplicationCursor(Cursor::StandardPointer);
+    ShowStatus(Text(what.ToUtf8() + ": " + reason.toStdString() + "."));
+    ShowMessage(Text(what.ToUtf8() + "."), String::FromUtf8("OK"), false, Text(reason.toStdString()), this);
+}
+
+} // namespace tarnex

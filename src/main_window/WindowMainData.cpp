@@ -1,0 +1,110 @@
+// WindowMain: the data buffer and what is detected from it, the undo stack's
+// use, the status text, the tool items' state and the choice of view.
+#include "main_window/WindowMain.h"
+
+#include "commands/Toolbar1.h"
+#include "platform/ui/Toolbar.h"
+#include "views/ContainerBinaryData.h"
+#include "views/ContainerFooter.h"
+#include "views/ContainerTextArea.h"
+#include "workbench/FileTypeDetection.h"
+#include "workbench/TextDetection.h"
+#include "workbench/UndoManager.h"
+
+namespace tarnex {
+
+using platform::MemoryBlock;
+using platform::String;
+
+void WindowMain::RawData(MemoryBlock block) {
+    mRawData = block.IsPresent() ? std::move(block) : MemoryBlock(0);
+    ContainerFooter1().BufferBytes(static_cast<std::int64_t>(mRawData.Size()));
+}
+
+bool WindowMain::IsBinaryData() const { return tarnex::IsBinaryData(mRawData); }
+
+bool WindowMain::HasBOM() const { return tarnex::HasBOM(mRawData); }
+
+String WindowMain::GetBytesAsHex(const MemoryBlock& data, std::int64_t endIndex, std::int64_t startIndex) const {
+    (void)data; // the bytes are always read from the buffer, which is what the one caller passes
+    return tarnex::GetBytesAsHex(mRawData, endIndex, startIndex);
+}
+
+String WindowMain::HandleEncoding(const String& text) {
+    EncodingDetection detected = DetectEncoding(text);
+    Encoding = detected.encoding;
+    ContainerFooter1().EncodingText(detected.name);
+    return detected.text;
+}
+
+void WindowMain::DetectBinaryFileType() {
+    DetectedFileTypeInfo detected = tarnex::DetectBinaryFileType(mRawData);
+    DetectedFileType = detected.DetectedFileType;
+    DetectedFileTypeExt = detected.DetectedFileTypeExt;
+}
+
+void WindowMain::UndoStore() {
+    if (mRawData.IsPresent())
+        UndoManager::This().Store(mRawData);
+    HandleToolbarButtons();
+}
+
+void WindowMain::UndoRecall() {
+    UndoManager& undo = UndoManager::This();
+    if (undo.Count() < 1)
+        return;
+    RawData(undo.GetLast().value_or(MemoryBlock()));
+    SelectView();
+    HandleToolbarButtons();
+}
+
+void WindowMain::ToolBar_Undo() { UndoRecall(); }
+
+void WindowMain::ShowStatus(const String& message) {
+    // The label repaints itself at the next pass of the event loop.
+    ContainerFooter1().StatusText(message);
+}
+
+void WindowMain::HandleToolbarButtons() {
+    const bool hasData =
+        (mRawData.IsPresent() && mRawData.Size() > 0) || !ContainerTextArea1().AllText().IsEmpty();
+    Toolbar1& toolbar = Toolbar11();
+    toolbar.tbSaveFile->Enabled(hasData);
+    toolbar.tbDecode->Enabled(hasData);
+    toolbar.tbEncode->Enabled(hasData);
+    toolbar.tbHash->Enabled(hasData);
+    toolbar.tbUndo->Enabled(UndoManager::This().HasItems());
+}
+
+void WindowMain::SelectView() {
+    if (IsBinaryData()) {
+        ContainerTextArea1().Visible(false);
+        ContainerBinaryData1().Visible(true);
+        DetectBinaryFileType();
+        ContainerBinaryData1().AssumedFileType(DetectedFileType);
+        return;
+    }
+    ContainerTextArea1().Visible(true);
+    ContainerBinaryData1().Visible(false);
+    ShowBufferText(HandleEncoding(String(mRawData)));
+}
+
+void WindowMain::ShowBufferText(const String& text) {
+    ContainerTextArea& view = ContainerTextArea1();
+    view.AllText(text);
+    mShownText = view.AllText();
+    mBufferIsShownText = true;
+    // The text control reports the user's edits only; a text set from here is
+    // answered as its report would be, so the tool items follow the new text.
+    HandleToolbarButtons();
+}
+
+void WindowMain::TakeShownTextIntoBuffer() {
+    if (mBufferIsShownText)
+        return;
+    RawData(ContainerTextArea1().AllText().ConvertEncoding(Encoding).ToMemoryBlock());
+    mShownText = ContainerTextArea1().AllText();
+    mBufferIsShownText = true;
+}
+
+} // namespace tarnex
