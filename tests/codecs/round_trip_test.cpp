@@ -1,5 +1,6 @@
 #include "CodecTestSupport.h"
 
+#include <cstring>
 #include <functional>
 
 using namespace platform::codecs;
@@ -69,6 +70,50 @@ TEST(CodecPaths, FastAndPlainPathsAgree) {
                 ASSERT_TRUE(fast.Bytes().ContentEquals(plain.Bytes())) << codec.name << " round " << round;
             else
                 ASSERT_EQ(fast.Error(), plain.Error()) << codec.name << " round " << round;
+        }
+    }
+}
+
+// Text dense in what makes a vector block hand over to the plain path: escapes
+// cut by the block end, soft breaks, blanks before line breaks.
+TEST(CodecPaths, DecodersAgreeOnTextDenseInSpecialCases) {
+    std::mt19937 rng(11);
+    // Malformed tokens come last, and only every fifth text has them.
+    static const std::vector<std::string> qpTokens = {" ", "\t", "  ", "\r\n", "\n", "\r", "=20", "=09", "=\r\n",
+                                                      "= \n", "=3d", "abc", "xyz", "word", "=4"};
+    static const std::vector<std::string> urlTokens = {"%20", "abc", "x", "+", " ", "%7e", "%0D%0A", "%2", "%", "%%41"};
+    auto build = [&](const std::vector<std::string>& tokens, std::size_t malformed, bool withMalformed,
+                     std::size_t length) {
+        const std::size_t count = withMalformed ? tokens.size() : tokens.size() - malformed;
+        Bytes text;
+        while (text.size() < length) {
+            const std::string& t = tokens[rng() % count];
+            text.insert(text.end(), t.begin(), t.end());
+        }
+        return text;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t length = 100 + rng() % 1500;
+        const bool malformed = round % 5 == 0;
+        const Bytes qp = build(qpTokens, 1, malformed, length);
+        const Bytes url = build(urlTokens, 3, malformed, length);
+        // Escapes alone, with a few broken by overwriting a byte.
+        const Bytes urlMixed = [&] {
+            Bytes t = build(urlTokens, urlTokens.size() - 1, false, length);
+            for (int k = 0; k < 3; ++k) t[rng() % t.size()] = 'g';
+            return t;
+        }();
+        for (const auto& [text, decode] : {std::pair{&qp, &DecodeQuotedPrintable}, std::pair{&url, &DecodeURLComponent},
+                                           std::pair{&urlMixed, &DecodeURLComponent}}) {
+            platform::cpu::ForcePlainPath(true);
+            const DecodeResult plain = decode(*text);
+            platform::cpu::ForcePlainPath(false);
+            const DecodeResult fast = decode(*text);
+            ASSERT_EQ(fast.Ok(), plain.Ok()) << "round " << round;
+            if (fast.Ok())
+                ASSERT_TRUE(fast.Bytes().ContentEquals(plain.Bytes())) << "round " << round;
+            else
+                ASSERT_EQ(fast.Error(), plain.Error()) << "round " << round;
         }
     }
 }

@@ -109,22 +109,18 @@ DecodeIntoResult DecodeQuotedPrintableInto(std::span<const std::uint8_t> text, s
     auto trim = [&] {
         while (o > keep && IsBlank(out[o - 1])) --o;
     };
-    unsigned misses = 0;  // vector attempts in a row that took nothing
     while (i < n) {
-        // The block cannot trim blanks written before it: a line break at its start goes the plain way.
+        // The vector loop cannot trim blanks written before it: a line break next goes the plain way.
         const bool blankBefore = o > keep && (in[i] == '\r' || in[i] == '\n');
         if (fast && !blankBefore) {
-            std::size_t used = 0, written = 0, blanks = 0;
-            if (QpDecodeBlockVbmi2(in + i, n - i, out + o, &used, &written, &blanks)) {
-                i += used;
-                o += written;
-                keep = o - blanks;
-                misses = 0;
-                continue;
-            }
+            std::size_t used = 0, blanks = 0;
+            const std::size_t written = QpDecodeVbmi2(in + i, n - i, out + o, &used, &blanks);
+            i += used;
+            o += written;
+            if (blanks < written) keep = o - blanks;
         }
-        const std::size_t step = misses++ ? 64 : 4;
-        const std::size_t stop = (n - i > step) ? i + step : n;
+        // The plain path takes what stopped the vector loop, then hands back.
+        const std::size_t stop = (n - i > 4) ? i + 4 : n;
         while (i < stop) {
             const std::uint8_t c = in[i];
             if (c == '\n') {

@@ -28,12 +28,13 @@ std::size_t HexDecodeAvx512(const std::uint8_t* in, std::size_t n, std::uint8_t*
 // Bytes outside the unreserved set in the whole 64-byte blocks from the start.
 std::size_t UrlCountEscapesAvx512(const std::uint8_t* in, std::size_t n, std::size_t* consumed);
 std::size_t UrlEncodeVbmi2(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed);
-// Up to one block from `in`: false when the plain decoder must take the next bytes.
-bool UrlDecodeBlockVbmi2(const std::uint8_t* in, std::size_t avail, std::uint8_t* out,
-                         std::size_t* consumed, std::size_t* written);
-// *trailingBlanks: how many of the bytes written are literal blanks at the end.
-bool QpDecodeBlockVbmi2(const std::uint8_t* in, std::size_t avail, std::uint8_t* out,
-                        std::size_t* consumed, std::size_t* written, std::size_t* trailingBlanks);
+// Decode escapes from the start while they are well formed (and, for quoted-
+// printable, up to a soft break or a blank that ends a line); return the bytes
+// written, *consumed the bytes taken, *trailingBlanks how many written bytes at
+// the end are literal blanks.
+std::size_t UrlDecodeVbmi2(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed);
+std::size_t QpDecodeVbmi2(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed,
+                          std::size_t* trailingBlanks);
 // Up to one block of literal text (printable bytes, blanks, CR LF pairs) that needs
 // no escape and no soft break, copied as it is; returns the bytes taken (0: none).
 // *column carries the output column.

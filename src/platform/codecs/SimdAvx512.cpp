@@ -281,70 +281,69 @@ TARNEX_AVX512 std::size_t UrlEncodeVbmi2(const std::uint8_t* in, std::size_t n, 
 
 namespace {
 
-// Decodes the escapes (`marker` then two hex digits) among the first `limit` lanes
-// of the block at `in`, drops their digits and writes the rest.
-TARNEX_AVX512 inline void DecodeEscapes(const std::uint8_t* in, std::uint8_t* out, __m512i c, __mmask64 marks,
-                                        unsigned limit, std::size_t* written) {
-    const std::uint64_t inBlock = LowMask(limit);
-    marks &= inBlock;
-    if (!marks) {
-        _mm512_storeu_si512(out, c);
-        *written = limit;
-        return;
+// Shared loop of the URL and quoted-printable decoders: `marker` and two hex
+// digits become one byte. Blocks advance by 64 whatever they hold: an escape in
+// the last two lanes takes its digits from the next block, which then drops them.
+// Stops before the first lane in `stopLanes(block, next)` and before a malformed escape.
+template <char kMarker, bool kQuotedPrintable>
+TARNEX_AVX512 inline std::size_t DecodeEscapesLoop(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                                   std::size_t* consumed, std::size_t* trailingBlanks) {
+    std::uint8_t* const start = out;
+    std::uint64_t carry = 0;  // lanes at the start of the block that are digits of an escape before it
+    std::size_t blanks = 0;
+    std::size_t i = 0;
+    for (; i + 66 <= n; i += 64) {
+        const __m512i c = _mm512_loadu_si512(in + i);
+        const __m512i next = _mm512_loadu_si512(in + i + 1);
+        const std::uint64_t marks = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(kMarker));
+        __mmask64 valid1, valid2;
+        const __m512i hi = HexValues(next, &valid1);
+        const __m512i lo = HexValues(_mm512_loadu_si512(in + i + 2), &valid2);
+        std::uint64_t stop = marks & ~std::uint64_t(valid1 & valid2);
+        std::uint64_t blank = 0;
+        if constexpr (kQuotedPrintable) {
+            // Blanks that end a line are trimmed by the plain path.
+            blank = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(' ')) | _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('\t'));
+            const std::uint64_t breakNext = _mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8('\r'))
+                                            | _mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8('\n'));
+            stop |= blank & breakNext;
+        }
+        const unsigned limit = stop ? static_cast<unsigned>(_tzcnt_u64(stop)) : 64;
+        const std::uint64_t inBlock = LowMask(limit);
+        const std::uint64_t escapes = marks & inBlock;
+        // Mask before shifting: a non-digit lane must not spill into its neighbour.
+        const __m512i decoded = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(hi, _mm512_set1_epi8(0x0F)), 4), lo);
+        const __m512i v = _mm512_mask_mov_epi8(c, escapes, decoded);
+        const std::uint64_t keep = ~((escapes << 1) | (escapes << 2) | carry) & inBlock;
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
+        out += _mm_popcnt_u64(keep);
+        if constexpr (kQuotedPrintable) {
+            const std::uint64_t solid = ~blank & inBlock;
+            blanks = solid ? limit - (64 - static_cast<unsigned>(_lzcnt_u64(solid))) : blanks + limit;
+        }
+        if (limit < 64) {
+            *consumed = i + limit;
+            *trailingBlanks = blanks;
+            return static_cast<std::size_t>(out - start);
+        }
+        carry = ((escapes >> 63) ? 3u : 0u) | ((escapes >> 62) & 1u);
     }
-    __mmask64 valid;
-    const __m512i hi = HexValues(_mm512_loadu_si512(in + 1), &valid);
-    const __m512i lo = HexValues(_mm512_loadu_si512(in + 2), &valid);
-    // Mask before shifting: a non-digit lane must not spill into its neighbour.
-    const __m512i decoded = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(hi, _mm512_set1_epi8(0x0F)), 4), lo);
-    const __m512i v = _mm512_mask_mov_epi8(c, marks, decoded);
-    const std::uint64_t keep = ~((std::uint64_t(marks) << 1) | (std::uint64_t(marks) << 2)) & inBlock;
-    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
-    *written = static_cast<std::size_t>(_mm_popcnt_u64(keep));
-}
-
-// Lanes up to the first escape that is malformed or cut by the block end.
-TARNEX_AVX512 inline unsigned EscapesLimit(const std::uint8_t* in, __mmask64 marks) {
-    __mmask64 valid1, valid2;
-    HexValues(_mm512_loadu_si512(in + 1), &valid1);
-    HexValues(_mm512_loadu_si512(in + 2), &valid2);
-    const std::uint64_t bad = (marks & ~(valid1 & valid2)) | (marks & (3ull << 62));
-    return bad ? static_cast<unsigned>(_tzcnt_u64(bad)) : 64;
+    *consumed = i + static_cast<std::size_t>(_mm_popcnt_u64(carry));
+    *trailingBlanks = blanks;
+    return static_cast<std::size_t>(out - start);
 }
 
 } // namespace
 
-TARNEX_AVX512 bool UrlDecodeBlockVbmi2(const std::uint8_t* in, std::size_t avail, std::uint8_t* out,
-                                       std::size_t* consumed, std::size_t* written) {
-    if (avail < 66) return false;
-    const __m512i c = _mm512_loadu_si512(in);
-    const __mmask64 marks = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('%'));
-    const unsigned limit = marks ? EscapesLimit(in, marks) : 64;
-    if (limit == 0) return false;
-    DecodeEscapes(in, out, c, marks, limit, written);
-    *consumed = limit;
-    return true;
+TARNEX_AVX512 std::size_t UrlDecodeVbmi2(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                         std::size_t* consumed) {
+    std::size_t blanks = 0;
+    return DecodeEscapesLoop<'%', false>(in, n, out, consumed, &blanks);
 }
 
-TARNEX_AVX512 bool QpDecodeBlockVbmi2(const std::uint8_t* in, std::size_t avail, std::uint8_t* out,
-                                      std::size_t* consumed, std::size_t* written, std::size_t* trailingBlanks) {
-    if (avail < 66) return false;
-    const __m512i c = _mm512_loadu_si512(in);
-    const __m512i next = _mm512_loadu_si512(in + 1);
-    const __mmask64 blank = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(' ')) | _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('\t'));
-    const __mmask64 breakNext = _mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8('\r')) | _mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8('\n'));
-    const __mmask64 marks = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('='));
-    // Stop before soft breaks and before the last blank of a line: the plain path handles those.
-    unsigned limit = marks ? EscapesLimit(in, marks) : 64;
-    const std::uint64_t lineEndBlank = blank & breakNext;
-    if (lineEndBlank) limit = std::min(limit, static_cast<unsigned>(_tzcnt_u64(lineEndBlank)));
-    if (limit == 0) return false;
-    DecodeEscapes(in, out, c, marks, limit, written);
-    // Blanks at the end stay open to trimming should a line break follow.
-    const std::uint64_t solid = ~std::uint64_t(blank) & LowMask(limit);
-    *trailingBlanks = solid ? limit - (64 - static_cast<unsigned>(_lzcnt_u64(solid))) : limit;
-    *consumed = limit;
-    return true;
+TARNEX_AVX512 std::size_t QpDecodeVbmi2(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                        std::size_t* consumed, std::size_t* trailingBlanks) {
+    return DecodeEscapesLoop<'=', true>(in, n, out, consumed, trailingBlanks);
 }
 
 TARNEX_AVX512 std::size_t QpEncodeBlockAvx512(const std::uint8_t* in, std::size_t avail, std::uint8_t* out,
@@ -391,8 +390,8 @@ std::size_t HexEncodeAvx512(const std::uint8_t*, std::size_t, std::uint8_t*) { r
 std::size_t HexDecodeAvx512(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t* c) { *c = 0; return 0; }
 std::size_t UrlCountEscapesAvx512(const std::uint8_t*, std::size_t, std::size_t* c) { *c = 0; return 0; }
 std::size_t UrlEncodeVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t* c) { *c = 0; return 0; }
-bool UrlDecodeBlockVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t*, std::size_t*) { return false; }
-bool QpDecodeBlockVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t*, std::size_t*, std::size_t*) { return false; }
+std::size_t UrlDecodeVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t* c) { *c = 0; return 0; }
+std::size_t QpDecodeVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t* c, std::size_t* b) { *c = *b = 0; return 0; }
 std::size_t QpEncodeBlockAvx512(const std::uint8_t*, std::size_t, std::uint8_t*, unsigned*) { return 0; }
 
 #endif

@@ -48,12 +48,9 @@ DecodeIntoResult DecodeURLComponentInto(std::span<const std::uint8_t> text, std:
     std::size_t o = 0;
     while (i < n) {
         if (fast) {
-            std::size_t used = 0, written = 0;
-            if (UrlDecodeBlockVbmi2(in + i, n - i, out + o, &used, &written)) {
-                i += used;
-                o += written;
-                continue;
-            }
+            std::size_t used = 0;
+            o += UrlDecodeVbmi2(in + i, n - i, out + o, &used);
+            i += used;
         }
         // Plain path for one block (or to the end); an escape may run past it.
         const std::size_t stop = (n - i > 64) ? i + 64 : n;
