@@ -77,11 +77,23 @@ AnchorHost::AnchorHost(QWidget* host) : QObject(host), host_(host), last_(host->
     host->installEventFilter(this);
 }
 
-AnchorHost* AnchorHost::For(QWidget* host) {
-    if (auto* existing = host->findChild<AnchorHost*>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new AnchorHost(host);
+namespace {
+// The host's AnchorHost, kept as a property (it is a child object of the host, so both go together).
+constexpr const char* kAnchorHost = "platformAnchorHost";
+AnchorHost* ExistingHost(QWidget* host) {
+    return host ? static_cast<AnchorHost*>(host->property(kAnchorHost).value<void*>()) : nullptr;
 }
+} // namespace
+
+AnchorHost* AnchorHost::For(QWidget* host) {
+    if (auto* existing = ExistingHost(host))
+        return existing;
+    auto* made = new AnchorHost(host);
+    host->setProperty(kAnchorHost, QVariant::fromValue(static_cast<void*>(made)));
+    return made;
+}
+
+AnchorHost* AnchorHost::Find(QWidget* host) { return ExistingHost(host); }
 
 void AnchorHost::Add(RectControl* control) {
     Sync();
@@ -230,7 +242,7 @@ RectControl::RectControl(QWidget* widget) : Control(widget) {}
 
 RectControl::~RectControl() {
     if (QWidget* w = Widget(); w && w->parentWidget())
-        if (auto* host = w->parentWidget()->findChild<AnchorHost*>(QString(), Qt::FindDirectChildrenOnly))
+        if (auto* host = AnchorHost::Find(w->parentWidget()))
             host->Remove(this);
 }
 
@@ -265,7 +277,7 @@ void RectControl::SetBounds(std::int64_t left, std::int64_t top, std::int64_t wi
         return;
     w->setGeometry(int(left), int(top), int(std::max<std::int64_t>(0, width)), int(std::max<std::int64_t>(0, height)));
     // Children follow at once, also while hidden (Qt would resize them only when shown).
-    if (auto* host = w->findChild<AnchorHost*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto* host = AnchorHost::Find(w))
         host->Sync();
 }
 

@@ -30,6 +30,8 @@ public:
     void Selectable(bool value);
     void TextAlignment(std::int64_t alignment) override;
     void TextColor(Color color) override;
+    using TextControl::TextAlignment;
+    using TextControl::TextColor;
 
     // Right-click: the handler fills `base`; when it holds items they are offered
     // as a context menu, and the chosen one goes to ContextualMenuAction.

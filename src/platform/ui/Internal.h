@@ -42,6 +42,7 @@ QFont MakeFont(const String& name, double size, bool bold, bool italic, bool und
 class AnchorHost : public QObject {
 public:
     static AnchorHost* For(QWidget* host); // made on first use
+    static AnchorHost* Find(QWidget* host); // none if not made yet
     void Add(RectControl* control);
     void Remove(RectControl* control);
     // Applies the change of the host's size since the last call.

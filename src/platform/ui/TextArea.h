@@ -47,6 +47,8 @@ public:
     void BackColor(Color color) { BackgroundColor(color); }
     void TextColor(Color color) override;
     void TextAlignment(std::int64_t alignment) override;
+    using TextControl::TextAlignment;
+    using TextControl::TextColor;
     // Alignment of the paragraph at the caret (text inserted afterwards takes it).
     void SelAlignment(std::int64_t alignment);
     // 0 is the font's own line height.

@@ -115,7 +115,6 @@ Toolbar::Toolbar() : Control(new QToolBar) {
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setIconSize(QSize(24, 24));
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
-    new NoAutoTooltip(bar);
 }
 
 Toolbar::~Toolbar() {
@@ -166,7 +165,7 @@ void Toolbar::Append(std::shared_ptr<ToolItem> item) {
         action->setCheckable(style == ToolButton::Styles::ToggleButton);
         bar->addAction(action);
         if (auto* toolButton = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
-            toolButton->installEventFilter(bar->findChild<NoAutoTooltip*>());
+            toolButton->installEventFilter(new NoAutoTooltip(toolButton));
             toolButton->setObjectName(QStringFromUtf8(item->Name()));
         }
         QObject::connect(action, &QAction::triggered, action, [this, raw, button](bool checked) {

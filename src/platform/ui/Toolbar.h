@@ -43,6 +43,8 @@ public:
 
     // The toolbar the item was appended to, or none.
     Toolbar* Parent() const { return toolbar_; }
+    // The item's Qt action once appended (tests click it as the user would).
+    QAction* QtAction() const { return action_; }
 
 protected:
     virtual void Sync();
