@@ -5,6 +5,8 @@
 
 #include <QStringDecoder>
 
+#include "platform/data/Cpu.h"
+
 namespace platform {
 
 namespace {
@@ -182,8 +184,50 @@ void ForEachChar(QStringView text, F&& f) {
 
 constexpr char32_t kUnpaired = 0xFFFFFFFF;
 
+// UTF-8 length of the code units (3 per surrogate) and the number of
+// surrogates. Branch-free so that the compiler vectorises it.
+#define TARNEX_COUNT_BODY                                                  \
+    std::size_t n = 0, s = 0;                                              \
+    for (std::size_t i = 0; i < len; ++i) {                                \
+        const char16_t u = p[i];                                           \
+        n += 1 + (u >= 0x80) + (u >= 0x800);                               \
+        s += (u & 0xF800) == 0xD800;                                       \
+    }                                                                      \
+    surrogates = s;                                                        \
+    return n;
+
+#if defined(__clang__)
+#define TARNEX_VECTORIZE  // clang vectorises at -O2 already
+#else
+#define TARNEX_VECTORIZE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#endif
+TARNEX_VECTORIZE
+std::size_t CountUnitsPlain(const char16_t* p, std::size_t len, std::size_t& surrogates) { TARNEX_COUNT_BODY }
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) TARNEX_VECTORIZE
+std::size_t CountUnitsAvx2(const char16_t* p, std::size_t len, std::size_t& surrogates) { TARNEX_COUNT_BODY }
+#endif
+#undef TARNEX_COUNT_BODY
+#undef TARNEX_VECTORIZE
+
+// The exact UTF-8 length, so that a block kept as a snapshot carries no slack.
+std::size_t Utf8Length(QStringView text) {
+    std::size_t surrogates = 0;
+    const auto len = static_cast<std::size_t>(text.size());
+#if defined(__x86_64__)
+    std::size_t n = cpu::UseAvx2() ? CountUnitsAvx2(text.utf16(), len, surrogates)
+                                   : CountUnitsPlain(text.utf16(), len, surrogates);
+#else
+    std::size_t n = CountUnitsPlain(text.utf16(), len, surrogates);
+#endif
+    if (surrogates == 0) return n;
+    n = 0;
+    ForEachChar(text, [&](char32_t c) { n += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : c <= 0x10FFFF ? 4 : 1; });
+    return n;
+}
+
 MemoryBlock EncodeUtf8(QStringView text) {
-    MemoryBlock out = MemoryBlock::Uninitialized(static_cast<std::size_t>(text.size()) * 3);
+    MemoryBlock out = MemoryBlock::Uninitialized(Utf8Length(text));
     std::uint8_t* o = out.MutableData();
     std::uint8_t* const start = o;
     ForEachChar(text, [&](char32_t c) {
