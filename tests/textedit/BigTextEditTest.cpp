@@ -340,3 +340,52 @@ TEST_F(BigTextEditTest, InputMethodPreeditAndCommit) {
     EXPECT_TRUE(imQuery(Qt::ImEnabled).toBool());
     EXPECT_TRUE(imQuery(Qt::ImCursorRectangle).toRect().isValid());
 }
+
+TEST_F(BigTextEditTest, AccessibilityReadsAndEditsInUtf16Units) {
+    set("caf\xC3\xA9 \xF0\x9F\x98\x80 word\r\nnext line");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit.get());
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::EditableText);
+    EXPECT_TRUE(iface->state().multiLine);
+    EXPECT_TRUE(iface->state().editable);
+    QAccessibleTextInterface* reader = iface->textInterface();
+    QAccessibleEditableTextInterface* editable = iface->editableTextInterface();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(editable, nullptr);
+
+    const QString expected = QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80 word\r\nnext line");
+    EXPECT_EQ(reader->characterCount(), expected.size());
+    EXPECT_EQ(reader->text(0, reader->characterCount()), expected);
+    EXPECT_EQ(iface->text(QAccessible::Value), expected);
+    int start = -1, end = -1;
+    EXPECT_EQ(reader->textAtOffset(9, QAccessible::WordBoundary, &start, &end), QString("word"));
+    EXPECT_EQ(reader->textAtOffset(3, QAccessible::CharBoundary, &start, &end), QString::fromUtf8("\xC3\xA9"));
+    EXPECT_EQ(reader->textAtOffset(5, QAccessible::CharBoundary, &start, &end).size(), 2); // a surrogate pair
+    EXPECT_EQ(reader->textAtOffset(2, QAccessible::LineBoundary, &start, &end), expected.left(14));
+    EXPECT_EQ(reader->textAfterOffset(2, QAccessible::LineBoundary, &start, &end), QString("next line"));
+    EXPECT_EQ(start, 14);
+    EXPECT_EQ(reader->textBeforeOffset(16, QAccessible::LineBoundary, &start, &end), expected.left(14));
+
+    reader->setSelection(0, 0, 4);
+    EXPECT_EQ(edit->selectedText().View(), "caf\xC3\xA9");
+    EXPECT_EQ(reader->selectionCount(), 1);
+    reader->selection(0, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 4);
+    reader->setCursorPosition(8); // after the surrogate pair: byte 11
+    EXPECT_EQ(edit->cursorPosition(), 11);
+    EXPECT_EQ(reader->cursorPosition(), 8);
+    EXPECT_EQ(reader->offsetAtPoint(edit->viewport()->mapToGlobal(edit->cursorRect().center() + QPoint(1, 0))), 8);
+    EXPECT_TRUE(reader->characterRect(8).isValid());
+
+    QSignalSpy edited(edit.get(), &BigTextEdit::textEdited);
+    editable->insertText(8, QString::fromUtf8("\xE2\x82\xAC"));
+    editable->deleteText(0, 1);
+    editable->replaceText(reader->characterCount() - 4, reader->characterCount(), "page");
+    EXPECT_EQ(text(), "af\xC3\xA9 \xF0\x9F\x98\x80 \xE2\x82\xACword\r\nnext page");
+    EXPECT_EQ(edited.count(), 3);
+    edit->setReadOnly(true);
+    EXPECT_TRUE(iface->state().readOnly);
+    editable->insertText(0, "no");
+    EXPECT_EQ(edited.count(), 3);
+}

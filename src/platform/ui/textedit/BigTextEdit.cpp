@@ -1,5 +1,6 @@
 #include "platform/ui/textedit/BigTextEdit.h"
 
+#include "platform/ui/textedit/BigTextEditAccessible.h"
 #include "platform/ui/textedit/TextDocument.h"
 
 #include <QAccessible>
@@ -129,6 +130,7 @@ struct BigTextEdit::Cache {
 
 BigTextEdit::BigTextEdit(QWidget* parent)
     : QAbstractScrollArea(parent), doc_(std::make_unique<TextDocument>()), cache_(std::make_unique<Cache>()) {
+    BigTextEditAccessible::Install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
@@ -546,8 +548,10 @@ void BigTextEdit::scrollContentsBy(int, int) {
     }
 }
 
-void BigTextEdit::ensureCursorVisible() {
-    const Row cr = rowOf(cursor_);
+void BigTextEdit::ensureCursorVisible() { ensureVisible(cursor_); }
+
+void BigTextEdit::ensureVisible(std::uint64_t pos) {
+    const Row cr = rowOf(pos);
     if (rowBefore(cr, top_)) {
         top_ = cr;
     } else {
@@ -567,7 +571,7 @@ void BigTextEdit::ensureCursorVisible() {
     }
     clampTop();
     if (!wrap_) {
-        const qreal x = xOf(cursor_);
+        const qreal x = xOf(pos);
         const qreal room = viewport()->width() - 2 * kMargin - 2;
         widestSeen_ = std::max(widestSeen_, x);
         if (x < hscroll_) hscroll_ = std::max(0, static_cast<int>(x - room / 3));
@@ -682,8 +686,10 @@ void BigTextEdit::changeEvent(QEvent* e) {
 
 // ---- caret geometry -----------------------------------------------------------
 
-QRect BigTextEdit::cursorRect() const {
-    const Row cr = rowOf(cursor_);
+QRect BigTextEdit::cursorRect() const { return rectAt(cursor_); }
+
+QRect BigTextEdit::rectAt(std::uint64_t pos) const {
+    const Row cr = rowOf(pos);
     qreal y;
     if (rowBefore(cr, top_)) {
         y = kTopMargin - rowHeight_;
@@ -694,7 +700,7 @@ QRect BigTextEdit::cursorRect() const {
         while (!(r == cr) && n < limit && nextRow(r)) ++n;
         y = kTopMargin + n * rowHeight_;
     }
-    const qreal x = kMargin + xOf(cursor_) - (wrap_ ? 0 : hscroll_);
+    const qreal x = kMargin + xOf(pos) - (wrap_ ? 0 : hscroll_);
     return QRect(static_cast<int>(x), static_cast<int>(y), 1, static_cast<int>(rowHeight_));
 }
 
@@ -728,6 +734,25 @@ void BigTextEdit::moveCursor(std::uint64_t pos, bool keepAnchor, bool keepX) {
 
 void BigTextEdit::applyReplace(std::uint64_t pos, std::uint64_t len, std::string_view bytes) {
     std::uint64_t t = rowStart(top_);
+    if (QAccessible::isActive()) {
+        // Screen readers hear what changed; a change too large to spell out is reported as such.
+        constexpr std::uint64_t kSpelled = 1 << 16;
+        const int at = static_cast<int>(std::min<std::uint64_t>(INT_MAX, doc_->utf16Offset(pos)));
+        if (len <= kSpelled && bytes.size() <= kSpelled) {
+            const std::string removed = doc_->read(pos, len);
+            if (!removed.empty()) {
+                QAccessibleTextRemoveEvent ev(this, at, QString::fromUtf8(removed.data(), static_cast<qsizetype>(removed.size())));
+                QAccessible::updateAccessibility(&ev);
+            }
+            if (!bytes.empty()) {
+                QAccessibleTextInsertEvent ev(this, at, QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+                QAccessible::updateAccessibility(&ev);
+            }
+        } else {
+            QAccessibleEvent ev(this, QAccessible::TextUpdated);
+            QAccessible::updateAccessibility(&ev);
+        }
+    }
     doc_->replace(pos, len, bytes);
     if (t > pos) t = t >= pos + len ? t - len + bytes.size() : pos;
     dropLayouts();

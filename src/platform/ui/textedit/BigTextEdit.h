@@ -143,6 +143,8 @@ private:
     void selectLineAt(std::uint64_t pos);
 
     void ensureCursorVisible();
+    void ensureVisible(std::uint64_t pos);
+    QRect rectAt(std::uint64_t pos) const; // caret-sized box at a position, viewport coordinates
     void clampTop();
     void scrollRows(long long n);
     void scrollToEnd();
