@@ -21,12 +21,20 @@ std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
     unsigned column = 0;
     auto breakAt = [&](std::size_t j) { return j + 1 < n && in[j] == '\r' && in[j + 1] == '\n'; };
     unsigned misses = 0;  // vector attempts in a row that took nothing
+    bool text = true;     // which vector kernel took the last bytes: literal text or any bytes
     while (i < n) {
         if (fast) {
-            const std::size_t used = QpEncodeBlockAvx512(in + i, n - i, kWrite ? out + o : nullptr, &column);
+            std::size_t used = 0, written = 0;
+            if (text) {
+                used = written = QpEncodeBlockAvx512(in + i, n - i, kWrite ? out + o : nullptr, &column);
+            }
+            if (!used) {
+                used = QpEncodeChunkVbmi2(in + i, n - i, kWrite ? out + o : nullptr, &column, &written);
+                text = written == used;  // nothing escaped: back to the text kernel
+            }
             if (used) {
                 i += used;
-                o += used;
+                o += written;
                 misses = 0;
                 continue;
             }

@@ -39,5 +39,9 @@ std::size_t QpDecodeVbmi2(const std::uint8_t* in, std::size_t n, std::uint8_t* o
 // no escape and no soft break, copied as it is; returns the bytes taken (0: none).
 // *column carries the output column.
 std::size_t QpEncodeBlockAvx512(const std::uint8_t* in, std::size_t avail, std::uint8_t* out, unsigned* column);
+// Up to 16 bytes of any kind but CR and LF, with escapes and at most one soft break;
+// returns the bytes taken (0: none), *written the output size. `out` may be null to count.
+std::size_t QpEncodeChunkVbmi2(const std::uint8_t* in, std::size_t avail, std::uint8_t* out, unsigned* column,
+                               std::size_t* written);
 
 } // namespace platform::codecs::detail

@@ -380,6 +380,83 @@ TARNEX_AVX512 std::size_t QpEncodeBlockAvx512(const std::uint8_t* in, std::size_
     return limit;
 }
 
+TARNEX_AVX512 std::size_t QpEncodeChunkVbmi2(const std::uint8_t* in, std::size_t avail, std::uint8_t* out,
+                                             unsigned* column, std::size_t* written) {
+    if (avail < 18 || *column > 75) return 0;
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+    const unsigned printable = _mm_cmplt_epu8_mask(_mm_sub_epi8(x, _mm_set1_epi8(33)), _mm_set1_epi8(94))
+                               & ~unsigned(_mm_cmpeq_epi8_mask(x, _mm_set1_epi8('=')));
+    const unsigned blank = _mm_cmpeq_epi8_mask(x, _mm_set1_epi8(' ')) | _mm_cmpeq_epi8_mask(x, _mm_set1_epi8('\t'));
+    const unsigned lineEnd = _mm_cmpeq_epi8_mask(x, _mm_set1_epi8('\r')) | _mm_cmpeq_epi8_mask(x, _mm_set1_epi8('\n'));
+    // CR, LF and a blank before a CR are the plain path's.
+    const unsigned stop = lineEnd | (blank & _mm_cmpeq_epi8_mask(x1, _mm_set1_epi8('\r')));
+    unsigned limit = stop ? static_cast<unsigned>(_tzcnt_u32(stop)) : 16;
+    if (limit == 0) return 0;
+    const unsigned escaped = ~(printable | blank) & ((1u << limit) - 1);
+
+    // Output length after each lane: prefix sums of 1 or 3.
+    __m128i len = _mm_mask_blend_epi8(static_cast<__mmask16>(escaped), _mm_set1_epi8(1), _mm_set1_epi8(3));
+    len = _mm_add_epi8(len, _mm_slli_si128(len, 1));
+    len = _mm_add_epi8(len, _mm_slli_si128(len, 2));
+    len = _mm_add_epi8(len, _mm_slli_si128(len, 4));
+    len = _mm_add_epi8(len, _mm_slli_si128(len, 8));
+    const unsigned col = *column;
+    // The first lane that would pass column 75 gets a soft break before it.
+    const unsigned over = _mm_cmpgt_epu8_mask(len, _mm_set1_epi8(static_cast<char>(75 - col)))
+                          & ((1u << limit) - 1);
+    unsigned brk = over ? static_cast<unsigned>(_tzcnt_u32(over)) : 16;
+    // The last byte before a line break may reach column 76: the plain path decides that one.
+    if (brk < limit && brk + 1 == limit) {
+        limit = brk;
+        brk = 16;
+        if (limit == 0) return 0;
+    }
+    alignas(16) std::uint8_t sums[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums), len);
+    const unsigned total = sums[limit - 1];
+    const unsigned before = brk < limit && brk > 0 ? sums[brk - 1] : 0;
+
+    if (out) {
+        const __m512i triple = _mm512_set_epi8(
+            15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,
+            15, 15, 15, 14, 14, 14, 13, 13, 13, 12, 12, 12, 11, 11, 11, 10,
+            10, 10, 9, 9, 9, 8, 8, 8, 7, 7, 7, 6, 6, 6, 5, 5,
+            5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 1, 1, 1, 0, 0, 0);
+        constexpr std::uint64_t kFirst = 0x0000249249249249ull;
+        const __m512i digits = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kHexDigitsUpper)));
+        const __m512i low = _mm512_set1_epi8(0x0F);
+        const __m512i t = _mm512_permutexvar_epi8(triple, _mm512_castsi128_si512(x));
+        // Each escaped lane's flag spread to its three output lanes.
+        const std::uint64_t esc3 = _pdep_u64(escaped, kFirst) * 7;
+        __m512i v = _mm512_mask_mov_epi8(t, kFirst << 1, _mm512_shuffle_epi8(digits, _mm512_and_si512(_mm512_srli_epi16(t, 4), low)));
+        v = _mm512_mask_mov_epi8(v, kFirst << 2, _mm512_shuffle_epi8(digits, _mm512_and_si512(t, low)));
+        v = _mm512_mask_mov_epi8(v, kFirst & esc3, _mm512_set1_epi8('='));
+        const std::uint64_t keep = (kFirst | esc3) & LowMask(3 * limit);
+        if (brk < limit) {
+            const std::uint64_t first = keep & LowMask(3 * brk);
+            const unsigned n1 = static_cast<unsigned>(_mm_popcnt_u64(first));
+            _mm512_mask_storeu_epi8(out, LowMask(n1), _mm512_maskz_compress_epi8(first, v));
+            out[n1] = '=';
+            out[n1 + 1] = '\r';
+            out[n1 + 2] = '\n';
+            const std::uint64_t second = keep & ~first;
+            _mm512_mask_storeu_epi8(out + n1 + 3, LowMask(static_cast<unsigned>(_mm_popcnt_u64(second))),
+                                    _mm512_maskz_compress_epi8(second, v));
+        } else {
+            _mm512_mask_storeu_epi8(out, LowMask(total), _mm512_maskz_compress_epi8(keep, v));
+        }
+    }
+    if (brk < limit) {
+        *column = total - before;
+        *written = total + 3;
+    } else {
+        *column = col + total;
+        *written = total;
+    }
+    return limit;
+}
+
 #else  // not x86-64: plain paths only
 
 bool UseAvx512Vbmi2() { return false; }
@@ -393,6 +470,7 @@ std::size_t UrlEncodeVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, std:
 std::size_t UrlDecodeVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t* c) { *c = 0; return 0; }
 std::size_t QpDecodeVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t* c, std::size_t* b) { *c = *b = 0; return 0; }
 std::size_t QpEncodeBlockAvx512(const std::uint8_t*, std::size_t, std::uint8_t*, unsigned*) { return 0; }
+std::size_t QpEncodeChunkVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, unsigned*, std::size_t* w) { *w = 0; return 0; }
 
 #endif
 
