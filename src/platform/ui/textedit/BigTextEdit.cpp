@@ -43,10 +43,29 @@ constexpr std::size_t kCacheLimit = 1024;
 
 bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
 
+// A control character is laid out as a no-break space widened to hold its
+// name, which paintEvent then draws in a small box (fonts rarely have the
+// Unicode control pictures).
+struct Control {
+    int unit;
+    char32_t code;
+};
+
+const char* ControlName(char32_t c) {
+    static const char* const kNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT", "LF",
+                                           "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+                                           "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    if (c < 32) return kNames[c];
+    if (c == 0x7F) return "DEL";
+    if (c == 0x2028) return "LS";
+    return "PS";
+}
+
 // UTF-8 to the QString that is shown, recording for every UTF-16 unit the
-// offset of its byte. Control characters and NUL become visible symbols;
+// offset of its byte. Control characters and NUL become named symbols;
 // each byte of a broken sequence shows as U+FFFD.
-void DecodeForDisplay(std::string_view s, QString& out, std::vector<std::uint32_t>& byteOf) {
+void DecodeForDisplay(std::string_view s, QString& out, std::vector<std::uint32_t>& byteOf, std::vector<Control>& controls) {
+    controls.clear();
     out.clear();
     out.reserve(static_cast<qsizetype>(s.size()));
     byteOf.clear();
@@ -78,9 +97,10 @@ void DecodeForDisplay(std::string_view s, QString& out, std::vector<std::uint32_
                 len = 4;
             }
         }
-        if (cp < 0x20 && cp != '\t') cp = 0x2400 + cp;  // control pictures
-        else if (cp == 0x7F) cp = 0x2421;
-        else if (cp == 0x2028 || cp == 0x2029) cp = 0x2424; // would break the row
+        if ((cp < 0x20 && cp != '\t') || cp == 0x7F || cp == 0x2028 || cp == 0x2029) { // the last two would break the row
+            controls.push_back(Control{static_cast<int>(out.size()), cp});
+            cp = 0x00A0;
+        }
         if (cp >= 0x10000) {
             out.append(QChar(QChar::highSurrogate(cp)));
             out.append(QChar(QChar::lowSurrogate(cp)));
@@ -93,6 +113,12 @@ void DecodeForDisplay(std::string_view s, QString& out, std::vector<std::uint32_
         i += len;
     }
     byteOf.push_back(static_cast<std::uint32_t>(n));
+}
+
+QFont SmallFont(QFont f) {
+    if (f.pointSizeF() > 0) f.setPointSizeF(std::max(6.0, f.pointSizeF() * 0.75));
+    else f.setPixelSize(std::max(6, f.pixelSize() * 7 / 10));
+    return f;
 }
 
 bool HasLocalFiles(const QMimeData* mime) {
@@ -111,6 +137,7 @@ struct BigTextEdit::Laid {
     int rows = 1;
     qreal width = 0;
     int preeditAt = -1; // unit where a preedit string sits, or -1
+    std::vector<Control> controls;
 
     int unitOf(std::uint64_t pos) const {
         const std::uint64_t rel = pos > block.start ? pos - block.start : 0;
@@ -143,6 +170,7 @@ BigTextEdit::BigTextEdit(QWidget* parent)
     const QFontMetricsF fm(font());
     rowHeight_ = std::ceil(fm.lineSpacing());
     charWidth_ = std::max<qreal>(1, fm.horizontalAdvance(QLatin1Char('0')));
+    controlFont_ = SmallFont(font());
     updateScrollBars();
 }
 
@@ -262,7 +290,7 @@ std::shared_ptr<BigTextEdit::Laid> BigTextEdit::laidOut(std::uint64_t blockStart
     std::string bytes;
     doc_->read(laid->block.start, laid->block.end - laid->block.start, bytes);
     QString shown;
-    DecodeForDisplay(bytes, shown, laid->byteOf);
+    DecodeForDisplay(bytes, shown, laid->byteOf, laid->controls);
 
     QTextLayout& layout = laid->layout;
     layout.setText(shown);
@@ -272,6 +300,19 @@ std::shared_ptr<BigTextEdit::Laid> BigTextEdit::laidOut(std::uint64_t blockStart
     option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setTabStopDistance(charWidth_ * 8);
     layout.setTextOption(option);
+    if (!laid->controls.empty()) {
+        QList<QTextLayout::FormatRange> widened;
+        widened.reserve(static_cast<qsizetype>(laid->controls.size()));
+        const QFontMetricsF small(controlFont_);
+        const qreal space = QFontMetricsF(font()).horizontalAdvance(QChar(0x00A0));
+        for (const Control& c : laid->controls) {
+            QTextCharFormat format;
+            format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            format.setFontLetterSpacing(std::max<qreal>(0, small.horizontalAdvance(QLatin1String(ControlName(c.code))) + 4 - space));
+            widened.append(QTextLayout::FormatRange{c.unit, 1, format});
+        }
+        layout.setFormats(widened);
+    }
     if (!preedit_.isEmpty() && blockAt(cursor_).start == laid->block.start) {
         laid->preeditAt = laid->unitOf(cursor_);
         layout.setPreeditArea(laid->preeditAt, preedit_);
@@ -512,12 +553,14 @@ void BigTextEdit::updateScrollBars() {
     if (wrap_) {
         h->setRange(0, 0);
     } else {
-        const qreal content = widestSeen_ + 2 * kMargin + charWidth_;
-        const int maxH = static_cast<int>(std::min<qreal>(INT_MAX - 1, std::max<qreal>(0, std::ceil(content - viewport()->width()))));
-        h->setRange(0, std::max(maxH, hscroll_));
-        h->setPageStep(viewport()->width());
-        h->setSingleStep(static_cast<int>(std::ceil(charWidth_ * 2)));
-        h->setValue(hscroll_);
+        // Scroll bars count in int: a line wider than that scrolls in coarser units.
+        const qreal content = std::max<qreal>(widestSeen_ + 2 * kMargin + charWidth_, hscroll_ + viewport()->width());
+        hScale_ = content > 1e9 ? content / 1e9 : 1.0;
+        const int maxH = static_cast<int>(std::ceil(std::max<qreal>(0, content - viewport()->width()) / hScale_));
+        h->setRange(0, maxH);
+        h->setPageStep(std::max(1, static_cast<int>(viewport()->width() / hScale_)));
+        h->setSingleStep(std::max(1, static_cast<int>(std::ceil(charWidth_ * 2 / hScale_))));
+        h->setValue(static_cast<int>(std::llround(hscroll_ / hScale_)));
     }
     syncingBars_ = false;
 }
@@ -542,8 +585,9 @@ void BigTextEdit::onVerticalValue(int value) {
 
 void BigTextEdit::scrollContentsBy(int, int) {
     if (syncingBars_) return;
-    if (!wrap_ && horizontalScrollBar()->value() != hscroll_) {
-        hscroll_ = horizontalScrollBar()->value();
+    const qreal x = horizontalScrollBar()->value() * hScale_;
+    if (!wrap_ && std::abs(x - hscroll_) >= hScale_) {
+        hscroll_ = x;
         viewport()->update();
     }
 }
@@ -574,8 +618,8 @@ void BigTextEdit::ensureVisible(std::uint64_t pos) {
         const qreal x = xOf(pos);
         const qreal room = viewport()->width() - 2 * kMargin - 2;
         widestSeen_ = std::max(widestSeen_, x);
-        if (x < hscroll_) hscroll_ = std::max(0, static_cast<int>(x - room / 3));
-        else if (x > hscroll_ + room) hscroll_ = static_cast<int>(std::ceil(x - room));
+        if (x < hscroll_) hscroll_ = std::max<qreal>(0, std::floor(x - room / 3));
+        else if (x > hscroll_ + room) hscroll_ = std::ceil(x - room);
     }
     updateScrollBars();
 }
@@ -585,6 +629,7 @@ void BigTextEdit::relayoutAll() {
     const QFontMetricsF fm(font());
     rowHeight_ = std::ceil(fm.lineSpacing());
     charWidth_ = std::max<qreal>(1, fm.horizontalAdvance(QLatin1Char('0')));
+    controlFont_ = SmallFont(font());
     dropLayouts();
     top_ = rowOf(t);
     clampTop();
@@ -617,6 +662,29 @@ void BigTextEdit::paintEvent(QPaintEvent*) {
             if (u1 > u0) ranges.append(QTextLayout::FormatRange{u0, u1 - u0, selected});
         }
         laid.layout.draw(&p, origin, ranges, QRectF(area));
+        if (!laid.controls.empty()) {
+            p.save();
+            p.setFont(controlFont_);
+            for (const Control& c : laid.controls) {
+                const QTextLine line = laid.layout.lineForTextPosition(c.unit);
+                if (!line.isValid()) continue;
+                const qreal y = origin.y() + line.y();
+                if (y > area.bottom() || y + line.height() < area.top()) continue;
+                const qreal x0 = origin.x() + line.cursorToX(c.unit);
+                if (x0 > area.right()) continue;
+                const qreal x1 = origin.x() + line.cursorToX(c.unit + 1);
+                if (x1 < area.left()) continue;
+                const QRectF box(x0 + 1, y + 2, std::max<qreal>(4, x1 - x0 - 2), line.height() - 4);
+                const std::uint64_t at = laid.posOf(c.unit);
+                const bool inSelection = at >= s0 && at < s1;
+                p.setPen(Qt::NoPen);
+                p.setBrush(palette().brush(inSelection ? QPalette::HighlightedText : QPalette::Text));
+                p.drawRoundedRect(box, 2, 2);
+                p.setPen(palette().color(inSelection ? QPalette::Highlight : QPalette::Base));
+                p.drawText(box, Qt::AlignCenter, QLatin1String(ControlName(c.code)));
+            }
+            p.restore();
+        }
         if (caretBlock == laid.block.start) {
             int u = laid.unitOf(cursor_);
             if (laid.preeditAt >= 0 && u >= laid.preeditAt) u += preeditCursor_;

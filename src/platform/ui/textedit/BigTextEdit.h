@@ -162,7 +162,8 @@ private:
     std::uint64_t anchor_ = 0;
     qreal preferredX_ = -1;
     Row top_;
-    int hscroll_ = 0;
+    qreal hscroll_ = 0; // content x at the viewport's left edge (unwrapped)
+    qreal hScale_ = 1;  // content pixels per horizontal scroll bar unit
     qreal widestSeen_ = 0;
     bool wrap_ = false;
     bool readOnly_ = false;
@@ -171,6 +172,7 @@ private:
     int lastVValue_ = 0;
     qreal rowHeight_ = 16;
     qreal charWidth_ = 8;
+    QFont controlFont_;
     QString preedit_;
     int preeditCursor_ = 0;
 
