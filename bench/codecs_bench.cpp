@@ -1,9 +1,11 @@
 // Codec kernels writing into an already-touched buffer, against OpenSSL's
 // EVP_EncodeBlock/EVP_DecodeBlock and Qt's QByteArray codecs, and memcpy of the
 // same input. qp_encode has no reference here: bench/compare times python3's quopri.
+// TARNEX_BENCH_PLAIN=1 runs the plain path instead of the vector kernels.
 #include "BenchSupport.h"
 
 #include "platform/codecs/Codecs.h"
+#include "platform/data/Cpu.h"
 
 #include <QByteArray>
 
@@ -119,6 +121,8 @@ void RegisterAll() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // TARNEX_BENCH_PLAIN=1 measures the plain path, as on a machine without the vector extensions.
+    if (const char* plain = std::getenv("TARNEX_BENCH_PLAIN"); plain && *plain == '1') platform::cpu::ForcePlainPath(true);
     RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

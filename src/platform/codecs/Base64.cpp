@@ -124,6 +124,19 @@ DecodeIntoResult DecodeBase64Into(std::span<const std::uint8_t> text, std::uint8
     int count = 0;            // characters in the current group
     std::size_t groupStart = 0;
     for (; i < n; ++i) {
+        // Whole groups of four Base64 characters in a row, the common case.
+        if (count == 0) {
+            for (; i + 4 <= n; i += 4, o += 3) {
+                const std::uint8_t a = kBase64Value[in[i]], b = kBase64Value[in[i + 1]],
+                                   c = kBase64Value[in[i + 2]], d = kBase64Value[in[i + 3]];
+                if ((a | b | c | d) >= 64) break;
+                const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | d;
+                out[o] = static_cast<std::uint8_t>(v >> 16);
+                out[o + 1] = static_cast<std::uint8_t>(v >> 8);
+                out[o + 2] = static_cast<std::uint8_t>(v);
+            }
+            if (i == n) break;
+        }
         const std::uint8_t v = kBase64Value[in[i]];
         if (v < 64) {
             if (count == 0) groupStart = i;

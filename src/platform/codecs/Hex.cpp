@@ -43,6 +43,15 @@ DecodeIntoResult DecodeHexInto(std::span<const std::uint8_t> text, std::uint8_t*
         // Plain path for one block (or to the end).
         const std::size_t stop = (n - i > 64) ? i + 64 : n;
         for (; i < stop; ++i) {
+            // Whole pairs of digits in a row, the common case.
+            if (high < 0) {
+                for (; i + 2 <= stop; i += 2) {
+                    const int a = kHexValue[in[i]], b = kHexValue[in[i + 1]];
+                    if ((a | b) < 0) break;
+                    out[o++] = static_cast<std::uint8_t>((a << 4) | b);
+                }
+                if (i == stop) break;
+            }
             const std::uint8_t c = in[i];
             const int v = kHexValue[c];
             if (v < 0) {
