@@ -5,6 +5,8 @@
 // check makes sure the 3rd and 4th bytes of long sequences are continuations.
 #include "platform/data/TextEncoding.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/data/Cpu.h"
@@ -29,7 +31,63 @@ std::size_t SkipAscii(const std::uint8_t* p, std::size_t i, std::size_t n) {
     return i;
 }
 
-bool IsCont(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+// A table-driven automaton: one lookup for the byte's class and one for the
+// next state, with no branch that depends on the data, so mixed text costs
+// no mispredictions.
+enum State : std::uint8_t { kAccept, kReject, kNeed1, kNeed2, kNeed3, kAfterE0, kAfterED, kAfterF0, kAfterF4, kStates };
+enum Class : std::uint8_t {
+    kAscii, kCont80, kCont90, kContA0, kBad, kLead2, kLeadE0, kLead3, kLeadED, kLeadF0, kLead4, kLeadF4, kClasses
+};
+constexpr std::size_t kTableSize = std::size_t{kStates} * std::size_t{kClasses};
+
+constexpr std::array<std::uint8_t, 256> MakeClasses() {
+    std::array<std::uint8_t, 256> c{};
+    for (int b = 0; b < 256; ++b) {
+        c[b] = b < 0x80    ? kAscii
+               : b < 0x90  ? kCont80
+               : b < 0xA0  ? kCont90
+               : b < 0xC0  ? kContA0
+               : b < 0xC2  ? kBad
+               : b < 0xE0  ? kLead2
+               : b == 0xE0 ? kLeadE0
+               : b == 0xED ? kLeadED
+               : b < 0xF0  ? kLead3
+               : b == 0xF0 ? kLeadF0
+               : b < 0xF4  ? kLead4
+               : b == 0xF4 ? kLeadF4
+                           : kBad;
+    }
+    return c;
+}
+
+constexpr std::array<std::uint8_t, kTableSize> MakeTransitions() {
+    std::array<std::uint8_t, kTableSize> t{};
+    for (auto& v : t) v = kReject;
+    auto set = [&t](int state, int cls, int next) { t[static_cast<std::size_t>(state) * kClasses + static_cast<std::size_t>(cls)] = static_cast<std::uint8_t>(next); };
+    set(kAccept, kAscii, kAccept);
+    set(kAccept, kLead2, kNeed1);
+    set(kAccept, kLeadE0, kAfterE0);
+    set(kAccept, kLead3, kNeed2);
+    set(kAccept, kLeadED, kAfterED);
+    set(kAccept, kLeadF0, kAfterF0);
+    set(kAccept, kLead4, kNeed3);
+    set(kAccept, kLeadF4, kAfterF4);
+    for (int cont : {kCont80, kCont90, kContA0}) {
+        set(kNeed1, cont, kAccept);
+        set(kNeed2, cont, kNeed1);
+        set(kNeed3, cont, kNeed2);
+    }
+    set(kAfterE0, kContA0, kNeed1);  // no overlong 3-byte forms
+    set(kAfterED, kCont80, kNeed1);  // no surrogates (ED A0-BF)
+    set(kAfterED, kCont90, kNeed1);
+    set(kAfterF0, kCont90, kNeed2);  // no overlong 4-byte forms
+    set(kAfterF0, kContA0, kNeed2);
+    set(kAfterF4, kCont80, kNeed2);  // nothing above U+10FFFF
+    return t;
+}
+
+constexpr auto kClassOf = MakeClasses();
+constexpr auto kNext = MakeTransitions();
 
 } // namespace
 
@@ -37,27 +95,18 @@ bool IsValidUtf8Plain(std::span<const std::uint8_t> bytes) {
     const std::uint8_t* p = bytes.data();
     const std::size_t n = bytes.size();
     std::size_t i = 0;
-    while (true) {
-        i = SkipAscii(p, i, n);
-        if (i >= n) return true;
-        const std::uint8_t b = p[i];
-        if (b >= 0xC2 && b <= 0xDF) {
-            if (i + 1 >= n || !IsCont(p[i + 1])) return false;
-            i += 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            if (i + 2 >= n || !IsCont(p[i + 1]) || !IsCont(p[i + 2])) return false;
-            if (b == 0xE0 && p[i + 1] < 0xA0) return false;   // overlong
-            if (b == 0xED && p[i + 1] >= 0xA0) return false;  // surrogate
-            i += 3;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            if (i + 3 >= n || !IsCont(p[i + 1]) || !IsCont(p[i + 2]) || !IsCont(p[i + 3])) return false;
-            if (b == 0xF0 && p[i + 1] < 0x90) return false;   // overlong
-            if (b == 0xF4 && p[i + 1] >= 0x90) return false;  // above U+10FFFF
-            i += 4;
-        } else {
-            return false;  // continuation without lead, C0/C1, F5-FF
+    std::uint8_t state = kAccept;
+    while (i < n) {
+        if (state == kAccept) {
+            i = SkipAscii(p, i, n);
+            if (i >= n) break;
         }
+        // A run of bytes through the automaton, then a look for the way out.
+        const std::size_t stop = std::min(n, i + 64);
+        for (; i < stop; ++i) state = kNext[state * kClasses + kClassOf[p[i]]];
+        if (state == kReject) return false;
     }
+    return state == kAccept;
 }
 
 #if defined(__x86_64__)
