@@ -242,23 +242,25 @@ void RegisterOurs(const Case& c) {
         const MemoryBlock same = w->text();
         const double unedited = MsSince(t0);
         if (!same.IsSameBlock(TextFor(c))) state.SkipWithError("unedited text was copied");
-        w->setSelection(w->byteLength() / 3, w->byteLength() / 3);
-        w->replaceSelection("x", true);
-        double best = 1e300;
+        double sum = 0;
+        int n = 0;
         for (auto _ : state) {
+            w->setSelection(w->byteLength() / 3, w->byteLength() / 3);
+            w->replaceSelection("x", true);
             const auto t1 = Clock::now();
             MemoryBlock copy = w->text();
             benchmark::DoNotOptimize(copy.Data());
             const double ms = MsSince(t1);
             state.SetIterationTime(ms / 1000);
-            best = std::min(best, ms);
+            sum += ms;
+            ++n;
         }
         state.counters["unedited_ms"] = unedited;
-        gFigures[c.name]["read text after an edit (ms)"].ours = best;
+        gFigures[c.name]["read text after an edit (ms)"].ours = sum / n;
     })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(5);
 }
 
 // ---- QPlainTextEdit, in a child process -------------------------------------------
@@ -403,6 +405,12 @@ int main(int argc, char** argv) {
         if (c.bytes > (maxMib << 20)) continue;
         RegisterOurs(c);
         if (withPlain) RegisterPlain(c);
+    }
+    {
+        // Fonts, glyph caches and the paint engine start once per process; keep them out of the figures.
+        auto warm = ShownEdit(false);
+        warm->setText(MakeText(1 << 16, false));
+        Paint(warm->viewport());
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 using platform::MemoryBlock;
@@ -388,4 +389,38 @@ TEST_F(BigTextEditTest, AccessibilityReadsAndEditsInUtf16Units) {
     EXPECT_TRUE(iface->state().readOnly);
     editable->insertText(0, "no");
     EXPECT_EQ(edited.count(), 3);
+}
+
+TEST_F(BigTextEditTest, RandomKeysThenUndoingEverythingRestoresTheBytes) {
+    // Every kind of break, NUL, multi-byte characters and a long line, in a narrow area.
+    std::string original = std::string("alpha\r\nbeta\rgamma\ndelta\0epsilon caf\xC3\xA9 \xF0\x9F\x98\x80\r\r\n\n", 48);
+    original += std::string(20000, 'h') + "\r\nend";
+    edit->resize(160, 120);
+    const Qt::Key keysToPress[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,       Qt::Key_Down,   Qt::Key_Home,
+                                   Qt::Key_End,  Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Return, Qt::Key_Backspace,
+                                   Qt::Key_Delete, Qt::Key_Tab, Qt::Key_X,        Qt::Key_Z};
+    for (bool wrap : {false, true}) {
+        edit->setWordWrap(wrap);
+        set(original);
+        std::mt19937 rng(wrap ? 7 : 3);
+        for (int i = 0; i < 600; ++i) {
+            const Qt::Key k = keysToPress[rng() % std::size(keysToPress)];
+            Qt::KeyboardModifiers mods;
+            if (rng() % 4 == 0) mods |= Qt::ShiftModifier;
+            if (k != Qt::Key_Z && k != Qt::Key_X && rng() % 5 == 0) mods |= Qt::ControlModifier;
+            if (k == Qt::Key_Z) mods = Qt::NoModifier; // typed, not undone
+            key(k, mods);
+            ASSERT_LE(edit->cursorPosition(), edit->byteLength());
+            ASSERT_LE(edit->anchorPosition(), edit->byteLength());
+            const std::string now = text();
+            const qint64 c = edit->cursorPosition();
+            // The caret never sits inside a CR LF or a UTF-8 sequence.
+            if (c > 0 && c < static_cast<qint64>(now.size())) {
+                ASSERT_FALSE(now[c - 1] == '\r' && now[c] == '\n') << i;
+                ASSERT_NE(static_cast<std::uint8_t>(now[c]) & 0xC0, 0x80) << i;
+            }
+        }
+        while (edit->isUndoAvailable()) key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(text(), original) << (wrap ? "wrapped" : "unwrapped");
+    }
 }

@@ -84,7 +84,10 @@ TEST_P(TextDocumentTest, UneditedTextIsTheSameBlock) {
     d.setText(block);
     EXPECT_TRUE(d.text().IsSameBlock(block));
     d.replace(1, 0, "x");
-    EXPECT_FALSE(d.text().IsSameBlock(block));
+    const MemoryBlock edited = d.text();
+    EXPECT_FALSE(edited.IsSameBlock(block));
+    EXPECT_TRUE(d.text().IsSameBlock(edited)); // one copy per edit, not per read
+    EXPECT_EQ(block.View(), std::string_view("a\r\nb\rc\0\xEF\xBB\xBF", 9)); // the caller's block is untouched
     d.replace(1, 1, "");
     EXPECT_TRUE(d.text().ContentEquals(block));
     TextDocument empty;

@@ -33,10 +33,6 @@ namespace platform::textedit {
 
 namespace {
 
-// Lines longer than this are laid out in segments, so a line of many megabytes
-// costs no more to show than the part on screen.
-constexpr std::uint64_t kLongLine = 16384;
-constexpr std::uint64_t kSegment = 4096;
 constexpr qreal kMargin = 4;
 constexpr qreal kTopMargin = 2;
 constexpr std::size_t kCacheLimit = 1024;
@@ -167,12 +163,38 @@ BigTextEdit::BigTextEdit(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BigTextEdit::onVerticalValue);
+    updateMetrics();
+    updateScrollBars();
+}
+
+// Lines longer than longLine_ are laid out in segments, so a line of many
+// megabytes costs no more to show than the part on screen. Wrapped, shorter
+// segments of whole rows: Qt's wrapping of a run without spaces grows faster
+// than its length, and cuts between whole rows do not show in fixed-width text.
+void BigTextEdit::updateMetrics() {
     const QFontMetricsF fm(font());
     rowHeight_ = std::ceil(fm.lineSpacing());
     charWidth_ = std::max<qreal>(1, fm.horizontalAdvance(QLatin1Char('0')));
     controlFont_ = SmallFont(font());
-    updateScrollBars();
+    if (!wrap_) {
+        longLine_ = 16384;
+        segment_ = 4096;
+        return;
+    }
+    QTextLayout probe(QString(1024, QLatin1Char('0')), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    probe.setTextOption(option);
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    line.setLineWidth(wrapWidth());
+    probe.endLayout();
+    const std::uint64_t perRow = static_cast<std::uint64_t>(std::max(1, line.textLength()));
+    longLine_ = 4096;
+    segment_ = std::max(perRow, 2048 / perRow * perRow);
 }
+
+qreal BigTextEdit::wrapWidth() const { return std::max<qreal>(charWidth_ * 4, viewport()->width() - 2 * kMargin); }
 
 BigTextEdit::~BigTextEdit() = default;
 
@@ -239,11 +261,12 @@ void BigTextEdit::setWordWrap(bool wrap) {
     if (wrap == wrap_) return;
     const std::uint64_t t = rowStart(top_);
     wrap_ = wrap;
-    setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     hscroll_ = 0;
     widestSeen_ = 0;
+    updateMetrics();
     dropLayouts();
     top_ = rowOf(t);
+    setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     clampTop();
     updateScrollBars();
     viewport()->update();
@@ -262,18 +285,18 @@ BigTextEdit::Block BigTextEdit::blockAt(std::uint64_t pos) const {
     const std::uint64_t ls = doc_->lineStart(pos);
     const std::uint64_t le = doc_->lineEnd(ls);
     const std::uint64_t afterLine = le < size ? le + static_cast<std::uint64_t>(doc_->breakLength(le)) : kNone;
-    if (le - ls <= kLongLine) return Block{ls, le, afterLine, ls};
+    if (le - ls <= longLine_) return Block{ls, le, afterLine, ls};
     pos = std::min(pos, le);
-    // Segment k starts k*kSegment bytes into the line, moved forward to a character start.
+    // Segment k starts k*segment_ bytes into the line, moved forward to a character start.
     const auto segStart = [&](std::uint64_t k) {
         if (k == 0) return ls;
-        std::uint64_t q = ls + k * kSegment;
+        std::uint64_t q = ls + k * segment_;
         if (q >= le) return le;
         for (int i = 0; i < 3 && q < le && IsContinuation(doc_->byteAt(q)); ++i) ++q;
         return q;
     };
-    std::uint64_t k = (pos - ls) / kSegment;
-    if (pos == le) k = (le - ls - 1) / kSegment;
+    std::uint64_t k = (pos - ls) / segment_;
+    if (pos == le) k = (le - ls - 1) / segment_;
     std::uint64_t s = segStart(k);
     if (s > pos) s = segStart(--k);
     const std::uint64_t e = segStart(k + 1);
@@ -317,7 +340,7 @@ std::shared_ptr<BigTextEdit::Laid> BigTextEdit::laidOut(std::uint64_t blockStart
         laid->preeditAt = laid->unitOf(cursor_);
         layout.setPreeditArea(laid->preeditAt, preedit_);
     }
-    const qreal width = wrap_ ? std::max<qreal>(charWidth_ * 4, viewport()->width() - 2 * kMargin) : 1e7;
+    const qreal width = wrap_ ? wrapWidth() : 1e7;
     layout.beginLayout();
     int rows = 0;
     for (;;) {
@@ -419,7 +442,7 @@ std::uint64_t BigTextEdit::hitRow(const Row& r, qreal x) const {
     }
     const std::uint64_t le = doc_->lineEnd(r.item);
     std::uint64_t at = r.item;
-    if (le - r.item > kLongLine) {
+    if (le - r.item > longLine_) {
         const qreal column = std::max<qreal>(0, x) / charWidth_;
         at = std::min<std::uint64_t>(le, r.item + static_cast<std::uint64_t>(column));
     }
@@ -626,10 +649,7 @@ void BigTextEdit::ensureVisible(std::uint64_t pos) {
 
 void BigTextEdit::relayoutAll() {
     const std::uint64_t t = rowStart(top_);
-    const QFontMetricsF fm(font());
-    rowHeight_ = std::ceil(fm.lineSpacing());
-    charWidth_ = std::max<qreal>(1, fm.horizontalAdvance(QLatin1Char('0')));
-    controlFont_ = SmallFont(font());
+    updateMetrics();
     dropLayouts();
     top_ = rowOf(t);
     clampTop();
@@ -709,7 +729,7 @@ void BigTextEdit::paintEvent(QPaintEvent*) {
     std::uint64_t line = top_.item;
     for (;;) {
         const std::uint64_t le = doc_->lineEnd(line);
-        if (le - line <= kLongLine) {
+        if (le - line <= longLine_) {
             auto laid = laidOut(line);
             widest = std::max(widest, laid->width);
             draw(*laid, QPointF(kMargin - hscroll_, y));

@@ -155,6 +155,8 @@ private:
     double charsPerRow() const;
     void restartBlink();
     void relayoutAll();
+    void updateMetrics();
+    qreal wrapWidth() const;
     void notifyAccessibleCursor();
 
     std::unique_ptr<TextDocument> doc_;
@@ -173,6 +175,8 @@ private:
     qreal rowHeight_ = 16;
     qreal charWidth_ = 8;
     QFont controlFont_;
+    std::uint64_t longLine_ = 16384;
+    std::uint64_t segment_ = 4096;
     QString preedit_;
     int preeditCursor_ = 0;
 

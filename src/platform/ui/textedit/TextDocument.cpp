@@ -19,6 +19,10 @@ MemoryBlock TextDocument::text() const {
     if (!edited_ || tree_->isOriginal()) return original_;
     MemoryBlock out = MemoryBlock::Uninitialized(tree_->size());
     tree_->copyTo(0, tree_->size(), out.MutableData());
+    // The copy becomes the text's storage: reading again before the next edit
+    // copies nothing, and the pieces collapse into one. The bytes stay the same.
+    original_ = out;
+    tree_->reset(original_);
     return out;
 }
 

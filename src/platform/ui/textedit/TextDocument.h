@@ -25,7 +25,7 @@ public:
     // Replaces everything; the block is shared, not copied.
     void setText(MemoryBlock utf8);
     // The bytes: the very block given to setText while nothing was edited,
-    // otherwise one fresh copy.
+    // otherwise one fresh copy, which is then shared until the next edit.
     MemoryBlock text() const;
     bool isEdited() const { return edited_; }
 
@@ -67,8 +67,8 @@ public:
     std::size_t pieceCount() const;
 
 private:
-    std::unique_ptr<PieceTree> tree_;
-    MemoryBlock original_;
+    std::unique_ptr<PieceTree> tree_; // const reads may re-base it on a flat copy
+    mutable MemoryBlock original_;
     bool edited_ = false;
 };
 
