@@ -1,0 +1,153 @@
+// End-to-end benchmark of the real main window, offscreen: open a 64 MiB file,
+// encode it to Base64, hash it with SHA-256, save it; once for text, once for
+// binary data. Prints each step's time and the process's peak memory, then the
+// same work done by base64, sha256sum and cp for scale.
+//
+//   app_bench [MiB]          runs both kinds, each in a process of its own
+//   app_bench --kind text|binary MiB folder    (one kind; used by the above)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QCoreApplication>
+
+#include "AppDriver.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TextArea.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using tarnex::test::AppDriver;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// Peak resident memory of this process so far, in MiB.
+double PeakMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
+}
+
+void MakeInput(const std::string& path, const std::string& kind, std::size_t bytes) {
+    std::string data;
+    data.reserve(bytes);
+    if (kind == "text") {
+        const std::string words = "The quick brown fox jumps over the lazy dog while the buffer grows. ";
+        std::size_t column = 0;
+        while (data.size() < bytes) {
+            const char c = words[data.size() % words.size()];
+            if (++column == 76) {
+                data += '\n';
+                column = 0;
+            } else {
+                data += c;
+            }
+        }
+    } else {
+        std::mt19937_64 rng(64);
+        while (data.size() < bytes) {
+            const std::uint64_t v = rng();
+            data.append(reinterpret_cast<const char*>(&v), sizeof v);
+        }
+        data[0] = '\x01';
+    }
+    data.resize(bytes);
+    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+int RunKind(const std::string& kind, std::size_t mib, const std::string& folder) {
+    const std::string input = folder + "/" + kind + ".in";
+    const std::string output = folder + "/" + kind + ".out";
+    MakeInput(input, kind, mib << 20);
+    const double baseline = PeakMiB();
+
+    AppDriver d;
+    std::printf("%-7s %-26s %9s %11s\n", kind.c_str(), "step", "seconds", "peak MiB");
+    auto step = [&](const char* name, const std::function<void()>& body) {
+        const auto start = Clock::now();
+        body();
+        std::printf("%-7s %-26s %9.3f %11.1f\n", kind.c_str(), name, Seconds(start), PeakMiB());
+        std::fflush(stdout);
+    };
+    step("open", [&] { d.Open(input); });
+    if (d.Status().rfind("File '", 0) != 0) {
+        std::fprintf(stderr, "open failed: %s\n", d.Status().c_str());
+        return 1;
+    }
+    step("encode to BASE64", [&] { d.Choose("tbEncode", "to BASE64"); });
+    std::string digest;
+    step("hash SHA-2 256", [&] {
+        d.WithWindow(
+            [&](platform::Window& dialog) {
+                if (auto* area = dynamic_cast<platform::TextArea*>(dialog._ControlByName("tbHashValue")))
+                    digest = area->Text().ToUtf8();
+            },
+            [&] { d.Choose("tbHash", "SHA-2 256"); });
+    });
+    step("save", [&] { d.Save(output); });
+    if (d.Status() != "File successfully written." || digest.size() != 64) {
+        std::fprintf(stderr, "a step failed: %s\n", d.Status().c_str());
+        return 1;
+    }
+    // The window stays usable: one more user action after the heavy ones.
+    d.Type("!");
+    const double peak = PeakMiB();
+    std::printf("%-7s peak %.1f MiB for a %zu MiB file (%.1fx; before the window: %.1f MiB)\n\n", kind.c_str(), peak,
+                mib, peak / double(mib), baseline);
+    return peak < 10.0 * double(mib) + baseline ? 0 : 2;
+}
+
+double TimeShell(const std::string& command) {
+    const auto start = Clock::now();
+    if (std::system(command.c_str()) != 0)
+        return -1;
+    return Seconds(start);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--kind") {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return RunKind(argv[2], std::strtoul(argv[3], nullptr, 10), argv[4]);
+    }
+
+    const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
+    tarnex::test::TempFolder folder;
+    int status = 0;
+    for (const char* kind : {"text", "binary"}) {
+        const std::string command = std::string("\"") + argv[0] + "\" --kind " + kind + " " + std::to_string(mib) +
+                                    " \"" + folder.Path() + "\"";
+        const int rc = std::system(command.c_str());
+        if (rc != 0) {
+            std::printf("%s: failed or over the memory bound (exit %d)\n", kind, rc);
+            status = 1;
+        }
+    }
+
+    std::printf("command-line tools on the same inputs, for scale:\n");
+    for (const char* kind : {"text", "binary"}) {
+        const std::string in = folder.File(std::string(kind) + ".in");
+        const std::string b64 = folder.File(std::string(kind) + ".b64");
+        std::printf("%-7s %-26s %9.3f\n", kind, "base64", TimeShell("base64 '" + in + "' > '" + b64 + "'"));
+        std::printf("%-7s %-26s %9.3f\n", kind, "sha256sum",
+                    TimeShell("sha256sum '" + b64 + "' > /dev/null"));
+        std::printf("%-7s %-26s %9.3f\n", kind, "cp",
+                    TimeShell("cp '" + b64 + "' '" + folder.File(std::string(kind) + ".copy") + "'"));
+        std::printf("%-7s %-26s %9.3f\n", kind, "cat (read the input)",
+                    TimeShell("cat '" + in + "' > /dev/null"));
+    }
+    return status;
+}

@@ -1,0 +1,128 @@
+// Files that cannot be read or written: a message box names the file and the
+// system's reason, the status says what failed, the window stays as it was,
+// and a failed save never leaves a truncated file behind.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QWidget>
+
+#include "AppDriver.h"
+
+namespace tarnex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Checks the report of a failed save of `target` whose system reason contains `reason`.
+void ExpectSaveFailureReported(const AppDriver& d, const std::string& target, const std::string& reason) {
+    const std::string what = "Writing file '" + target + "' failed";
+    ASSERT_EQ(d.messages.size(), 1u);
+    EXPECT_EQ(d.messages[0], what + ".");
+    EXPECT_NE(d.explanations[0].find(reason), std::string::npos) << d.explanations[0];
+    EXPECT_EQ(d.Status().rfind(what + ": ", 0), 0u) << d.Status();
+    EXPECT_NE(d.Status().find(reason), std::string::npos) << d.Status();
+}
+
+TEST(FileErrors, SaveIntoAMissingFolderReportsAndChangesNothing) {
+    TempFolder folder;
+    AppDriver d;
+    d.Type("data to keep");
+    const std::string target = folder.File("no-such-folder/out.txt");
+    d.Save(target);
+    ExpectSaveFailureReported(d, target, "No such file or directory");
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(d.Buffer(), "data to keep");
+    EXPECT_EQ(d.Text(), "data to keep");
+}
+
+TEST(FileErrors, SaveOntoAFullDiskLeavesTheOldFileWhole) {
+    // A size limit on the files this process writes fails the write as a full disk would.
+    TempFolder folder;
+    const std::string target = folder.File("existing.txt");
+    WriteFile(target, "the old content");
+    AppDriver d;
+    d.Paste(std::string(64 * 1024, 'z'));
+
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    d.Save(target);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ExpectSaveFailureReported(d, target, "large");
+    EXPECT_EQ(ReadFile(target), "the old content");
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"existing.txt"}) << "no temporary file is left";
+    EXPECT_EQ(d.Buffer().size(), 64u * 1024);
+}
+
+TEST(FileErrors, SaveIntoAReadOnlyFolder) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root, where folder permissions do not stop a write";
+    TempFolder folder;
+    fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    AppDriver d;
+    d.Type("x");
+    const std::string target = folder.File("out.txt");
+    d.Save(target);
+    ExpectSaveFailureReported(d, target, "ermission");
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST(FileErrors, FailedLoadKeepsBufferViewAndUndoStack) {
+    TempFolder folder;
+    // A sparse file larger than memory and swap together cannot be held (1 TiB).
+    const std::string huge = folder.File("huge.bin");
+    const int fd = ::open(huge.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    const bool sparse = ::ftruncate(fd, off_t(1) << 40) == 0;  // 1 TiB
+    ::close(fd);
+    std::string unreadable;
+    if (geteuid() != 0) {
+        unreadable = folder.File("secret.txt");
+        WriteFile(unreadable, "secret");
+        fs::permissions(unreadable, fs::perms::none);
+    }
+    if (!sparse && unreadable.empty())
+        GTEST_SKIP() << "this filesystem takes no 1 TiB sparse file and root reads every file";
+
+    for (const std::string& path : {sparse ? huge : std::string(), unreadable}) {
+        if (path.empty())
+            continue;
+        SCOPED_TRACE(path);
+        AppDriver d;
+        d.Type("before the load");
+        d.Open(path);
+        const std::string what = "Reading file '" + path + "' failed";
+        ASSERT_EQ(d.messages.size(), 1u);
+        EXPECT_EQ(d.messages[0], what + ".");
+        EXPECT_FALSE(d.explanations[0].empty());
+        EXPECT_EQ(d.Status().rfind(what + ": ", 0), 0u) << d.Status();
+        EXPECT_EQ(d.Text(), "before the load");
+        EXPECT_EQ(d.Buffer(), "before the load");
+        EXPECT_TRUE(d.TextViewShown());
+        EXPECT_TRUE(d.Editor()->isEnabled());
+        EXPECT_FALSE(d.Enabled("tbUndo")) << "the load's snapshot is taken back";
+        d.Type("!");  // the text view takes typing again
+        EXPECT_EQ(d.Buffer(), "before the load!");
+    }
+}
+
+} // namespace
+} // namespace tarnex::test

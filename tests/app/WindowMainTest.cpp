@@ -1,0 +1,334 @@
+// The main window from the user's side: start-up state, typing, the tool
+// items' state, undo, view selection, the dialogs and quitting.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
+
+#include "AppDriver.h"
+#include "commands/MenuBar1.h"
+#include "main_window/App.h"
+#include "main_window/Startup.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TextArea.h"
+#include "platform/ui/Window.h"
+#include "views/ContainerBinaryData.h"
+#include "views/ContainerTextArea.h"
+
+namespace tarnex::test {
+namespace {
+
+constexpr char kWelcome[] = "Welcome. Enter text or click 'Open...' to encode to or decode shown data.";
+// The first bytes of a PNG file, then some binary data.
+const std::string kPng = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 33);
+
+TEST(StartUp, ApplicationObjectCarriesVersionDataAndSharesTheMenuBar) {
+    platform::Runtime::Ensure();
+    CreateApplicationObject();
+    App* app = CurrentApp();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->MajorVersion(), 1);
+    EXPECT_EQ(app->MinorVersion(), 2);
+    EXPECT_EQ(app->BugVersion(), 0);
+    EXPECT_EQ(app->NonReleaseVersion(), 87);
+    EXPECT_EQ(app->StageCode(), 3);
+    EXPECT_TRUE(app->ShortVersion().IsEmpty());
+    EXPECT_EQ(app->PackageInfo().ToUtf8(), "A simple Base64 en-/decode utility.");
+    EXPECT_EQ(app->LongVersion().ToUtf8(), "Copyright (c) The Tarnex developers");
+
+    AppDriver d;
+    EXPECT_EQ(app->MenuBar().get(), d.Window().MenuBar().get());
+    EXPECT_EQ(app->MenuBar().get(), MenuBar1::Instance().get());
+}
+
+TEST(StartUp, WindowOpensWithWelcomeEmptyFooterAndDataItemsDisabled) {
+    AppDriver d;
+    EXPECT_EQ(d.Window().Title().ToUtf8(), "Tarnex");
+    EXPECT_EQ(d.Window().Width(), 632);
+    EXPECT_EQ(d.Window().Height(), 400);
+    EXPECT_EQ(d.Status(), kWelcome);
+    EXPECT_EQ(d.ByteCount(), "0 bytes");
+    EXPECT_EQ(d.EncodingName(), "");
+    EXPECT_TRUE(d.DataItemsDisabled());
+    EXPECT_FALSE(d.Enabled("tbUndo"));
+    for (const char* always : {"tbQuit", "tbOpenFile", "tbClear", "tbWrapText", "tbAbout"})
+        EXPECT_TRUE(d.Enabled(always)) << always;
+
+    // The text view shows, the binary-data view not; both fill the area above the footer.
+    EXPECT_TRUE(d.TextViewShown());
+    EXPECT_FALSE(d.BinaryViewShown());
+    for (platform::RectControl* view :
+         {static_cast<platform::RectControl*>(&WindowMainTestAccess::TextView(d.Window())),
+          static_cast<platform::RectControl*>(&WindowMainTestAccess::BinaryView(d.Window()))}) {
+        EXPECT_EQ(view->Left(), 0);
+        EXPECT_EQ(view->Top(), 2);
+        EXPECT_EQ(view->Width(), 632);
+        EXPECT_EQ(view->Height(), 376);
+    }
+    // Opening assigned an empty buffer; typing detects no encoding.
+    EXPECT_TRUE(WindowMainTestAccess::RawData(d.Window()).IsPresent());
+    EXPECT_EQ(WindowMainTestAccess::Encoding(d.Window()), platform::Encodings::UTF8());
+}
+
+TEST(Editing, TypedAndPastedTextFillTheBufferAndEnableTheDataItems) {
+    AppDriver d;
+    d.Type("h");
+    EXPECT_TRUE(d.DataItemsEnabled());
+    EXPECT_EQ(d.ByteCount(), "1 byte");
+    d.Type("\xC3\xA9t\xC3\xA9");  // "été" after the h
+    d.Paste(" \xE2\x82\xAC");      // " €"
+    EXPECT_EQ(d.Text(), "h\xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(d.Buffer(), d.Text());  // typed text is held as UTF-8
+    EXPECT_EQ(d.EncodingName(), "");  // typing detects nothing
+    EXPECT_FALSE(d.Enabled("tbUndo"));  // nor takes a snapshot
+}
+
+TEST(Editing, ClearEmptiesEverythingAndUndoBringsItBack) {
+    AppDriver d;
+    d.Type("keep me");
+    d.Click("tbClear");
+    EXPECT_EQ(d.Status(), "All buffers cleared.");
+    EXPECT_EQ(d.Text(), "");
+    EXPECT_EQ(d.Buffer(), "");
+    EXPECT_EQ(d.ByteCount(), "0 bytes");
+    EXPECT_TRUE(d.DataItemsDisabled());
+    EXPECT_TRUE(d.Enabled("tbUndo"));
+
+    d.Click("tbUndo");
+    EXPECT_EQ(d.Text(), "keep me");
+    EXPECT_EQ(d.Buffer(), "keep me");
+    EXPECT_EQ(d.EncodingName(), "UTF8");
+    EXPECT_TRUE(d.DataItemsEnabled());
+    EXPECT_FALSE(d.Enabled("tbUndo"));
+
+    // Undo with an empty stack changes nothing.
+    d.Click("tbUndo");
+    EXPECT_EQ(d.Text(), "keep me");
+}
+
+TEST(Editing, EditDeleteMenuClearsLikeTheToolItem) {
+    AppDriver d;
+    d.Type("x");
+    auto item = d.Window().MenuBar()->_Lookup("EditClear");
+    ASSERT_TRUE(item);
+    d.Window().DispatchMenuItem(*item);
+    EXPECT_EQ(d.Status(), "All buffers cleared.");
+    EXPECT_EQ(d.Text(), "");
+}
+
+TEST(Editing, WrapKeepsTextAndBuffer) {
+    AppDriver d;
+    d.Type("one line that is long enough");
+    const std::string before = d.Buffer();
+    d.Click("tbWrapText");
+    EXPECT_EQ(d.Text(), "one line that is long enough");
+    EXPECT_EQ(d.Buffer(), before);
+    d.Type("!");  // typing goes on in the wrapping area
+    EXPECT_EQ(d.Buffer(), before + "!");
+    d.Click("tbWrapText");
+    EXPECT_EQ(d.Text(), before + "!");
+}
+
+TEST(Undo, KeepsTheNewest26SnapshotsAndRecallsEachIntoItsView) {
+    AppDriver d;
+    d.Type("a");
+    std::vector<std::string> buffers{d.Buffer()};
+    for (int i = 0; i < 27; ++i) {  // each encode pushes the buffer before it
+        d.Click("tbEncode");
+        buffers.push_back(d.Buffer());
+    }
+    EXPECT_EQ(d.Status(), "Data successfully encoded.");
+    for (int i = 26; i >= 1; --i) {
+        ASSERT_TRUE(d.Enabled("tbUndo")) << i;
+        d.Click("tbUndo");
+        ASSERT_EQ(d.Buffer(), buffers[i]) << i;
+        ASSERT_EQ(d.Text(), buffers[i]) << i;
+    }
+    // The oldest buffer ("a") fell off the stack.
+    EXPECT_FALSE(d.Enabled("tbUndo"));
+    d.Click("tbUndo");
+    EXPECT_EQ(d.Buffer(), buffers[1]);
+}
+
+TEST(Undo, RecallsBinaryDataIntoTheBinaryView) {
+    TempFolder folder;
+    WriteFile(folder.File("pixel.png"), kPng);
+    AppDriver d;
+    d.Open(folder.File("pixel.png"));
+    EXPECT_TRUE(d.BinaryViewShown());
+    EXPECT_FALSE(d.TextViewShown());
+    EXPECT_EQ(d.PresumedType(), "Presumed file-type: PNG Image");
+    EXPECT_TRUE(d.DataItemsEnabled());
+
+    d.Click("tbClear");
+    EXPECT_TRUE(d.TextViewShown());
+    EXPECT_FALSE(d.BinaryViewShown());
+
+    d.Click("tbUndo");
+    EXPECT_TRUE(d.BinaryViewShown());
+    EXPECT_EQ(d.PresumedType(), "Presumed file-type: PNG Image");
+    EXPECT_EQ(d.Buffer(), kPng);
+}
+
+TEST(Decode, BinaryResultShowsTheBinaryViewAndUndoBringsTheTextBack) {
+    AppDriver d;
+    const std::string base64 = QByteArray::fromStdString(kPng).toBase64().toStdString();
+    d.Paste(base64);
+    d.Choose("tbDecode", "from BASE64");
+    EXPECT_EQ(d.Status(), "Data successfully decoded.");
+    EXPECT_TRUE(d.BinaryViewShown());
+    EXPECT_EQ(d.PresumedType(), "Presumed file-type: PNG Image");
+    EXPECT_EQ(d.Buffer(), kPng);
+    EXPECT_EQ(d.Text(), base64);  // the hidden text view keeps what was decoded
+
+    d.Click("tbUndo");
+    EXPECT_TRUE(d.TextViewShown());
+    EXPECT_EQ(d.Text(), base64);
+    EXPECT_EQ(d.Buffer(), base64);
+}
+
+TEST(Decode, TextThatIsNotValidChangesNothingAndSaysWhere) {
+    AppDriver d;
+    d.Type("QUJD%RA==");
+    d.Click("tbDecode");
+    EXPECT_EQ(d.Status(), "Decoding failed: character '%' at position 5 is not Base64.");
+    EXPECT_EQ(d.Text(), "QUJD%RA==");
+    EXPECT_EQ(d.Buffer(), "QUJD%RA==");
+    EXPECT_TRUE(d.TextViewShown());
+    EXPECT_FALSE(d.Enabled("tbUndo"));  // no snapshot was taken
+
+    d.Choose("tbDecode", "from HEX");
+    EXPECT_NE(d.Status().find("Decoding failed: "), std::string::npos);
+    EXPECT_EQ(d.Buffer(), "QUJD%RA==");
+}
+
+TEST(BinaryView, WrapAndFooterEncodingLeaveTheBinaryBufferAlone) {
+    TempFolder folder;
+    WriteFile(folder.File("pixel.png"), kPng);
+    AppDriver d;
+    d.Type("text typed before");
+    d.Open(folder.File("pixel.png"));
+    ASSERT_TRUE(d.BinaryViewShown());
+
+    d.Click("tbWrapText");
+    d.Click("tbWrapText");
+    // The footer's encoding menu sets the hidden text view's text.
+    d.ChooseFooterEncoding("Ansi");
+    EXPECT_EQ(d.Buffer(), kPng);
+    EXPECT_TRUE(d.BinaryViewShown());
+
+    d.Save(folder.File("out.png"));
+    EXPECT_EQ(ReadFile(folder.File("out.png")), kPng);
+}
+
+TEST(Hash, ShowsTheDigestInItsDialogWithoutTouchingBufferOrUndo) {
+    AppDriver d;
+    d.Type("abc");
+    std::string shown;
+    d.WithWindow(
+        [&](platform::Window& dialog) {
+            auto* area = dynamic_cast<platform::TextArea*>(dialog._ControlByName("tbHashValue"));
+            ASSERT_NE(area, nullptr);
+            shown = area->Text().ToUtf8();
+        },
+        [&] { d.Click("tbHash"); });
+    EXPECT_EQ(shown, "900150983cd24fb0d6963f7d28e17f72");  // MD5 of "abc"
+    EXPECT_EQ(d.Buffer(), "abc");
+    EXPECT_FALSE(d.Enabled("tbUndo"));
+    EXPECT_EQ(d.Status(), kWelcome);  // hashing shows no status text
+
+    d.WithWindow(
+        [&](platform::Window& dialog) {
+            shown = dynamic_cast<platform::TextArea*>(dialog._ControlByName("tbHashValue"))->Text().ToUtf8();
+        },
+        [&] { d.Choose("tbHash", "SHA-3 256"); });
+    EXPECT_EQ(shown, "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532");
+}
+
+TEST(Files, CancelledOrFolderChoiceLoadsNothing) {
+    TempFolder folder;
+    AppDriver d;
+    d.Type("unchanged");
+
+    d.WithAnswers(std::nullopt, [&] { d.Click("tbOpenFile"); });
+    ASSERT_EQ(d.fileRequests.size(), 1u);
+    EXPECT_EQ(d.fileRequests[0].title, "Select a file");
+    EXPECT_EQ(d.Text(), "unchanged");
+    EXPECT_EQ(d.Status(), kWelcome);
+
+    d.Open(folder.Path());
+    ASSERT_EQ(d.messages.size(), 1u);
+    EXPECT_EQ(d.messages[0], "Selected file is a directory and cannot be handled by this application.");
+    EXPECT_EQ(d.Text(), "unchanged");
+    EXPECT_EQ(d.Status(), kWelcome);
+    EXPECT_FALSE(d.Enabled("tbUndo"));
+
+    // Dropped folders and missing files are ignored without a word.
+    d.Drop(folder.Path());
+    d.Drop(folder.File("missing.txt"));
+    EXPECT_EQ(d.messages.size(), 1u);
+    EXPECT_EQ(d.Text(), "unchanged");
+    EXPECT_FALSE(d.Enabled("tbUndo"));
+}
+
+TEST(Files, LoadShowsPathInStatusAndSaveProposesTheTypesExtension) {
+    TempFolder folder;
+    WriteFile(folder.File("notes.txt"), "plain text\n");
+    WriteFile(folder.File("pixel.png"), kPng);
+    AppDriver d;
+
+    d.Open(folder.File("notes.txt"));
+    EXPECT_EQ(d.Status(), "File '" + folder.File("notes.txt") + "' loaded.");
+    EXPECT_EQ(d.ByteCount(), "11 bytes");
+    EXPECT_EQ(d.EncodingName(), "UTF8");
+    EXPECT_TRUE(d.Enabled("tbUndo"));  // the empty buffer from before the load
+    d.Save(folder.File("copy.txt"));
+    EXPECT_EQ(d.fileRequests.back().proposedName, "Untitled.txt");
+    EXPECT_EQ(d.Status(), "File successfully written.");
+
+    d.Drop(folder.File("pixel.png"));
+    EXPECT_TRUE(d.BinaryViewShown());
+    EXPECT_EQ(d.Text(), "");  // the load emptied the text view
+    d.Save(folder.File("copy.png"));
+    EXPECT_EQ(d.fileRequests.back().proposedName, "Untitled.png");
+
+    // Decoding the empty text right after a binary load empties the buffer; undo brings the file back.
+    d.Click("tbDecode");
+    EXPECT_TRUE(d.TextViewShown());
+    EXPECT_EQ(d.Buffer(), "");
+    d.Click("tbUndo");
+    EXPECT_TRUE(d.BinaryViewShown());
+    EXPECT_EQ(d.Buffer(), kPng);
+}
+
+TEST(About, ShowsCentredAboveTheMainWindow) {
+    AppDriver d;
+    bool shown = false;
+    d.WithWindow(
+        [&](platform::Window& about) {
+            shown = true;
+            EXPECT_EQ(about.Title().ToUtf8().empty(), false);
+            EXPECT_EQ(about.Left(),
+                      static_cast<std::int64_t>(d.Window().Left() + (d.Window().Width() - about.Width()) * 0.5));
+            EXPECT_EQ(about.Top(), d.Window().Top() + 40);
+        },
+        [&] { d.Click("tbAbout"); });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(d.Window().IsClosed());
+}
+
+TEST(Quit, CtrlQAndTheQuitItemCloseTheWindow) {
+    {
+        AppDriver d;
+        d.Shortcut(Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_TRUE(d.Window().IsClosed());
+    }
+    {
+        AppDriver d;
+        d.Click("tbQuit");
+        EXPECT_TRUE(d.Window().IsClosed());
+    }
+}
+
+} // namespace
+} // namespace tarnex::test
