@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include "AppDriver.h"
 #include "platform/ui/Application.h"
@@ -69,7 +70,6 @@ void MakeInput(const std::string& path, const std::string& kind, std::size_t byt
 int RunKind(const std::string& kind, std::size_t mib, const std::string& folder) {
     const std::string input = folder + "/" + kind + ".in";
     const std::string output = folder + "/" + kind + ".out";
-    MakeInput(input, kind, mib << 20);
     const double baseline = PeakMiB();
 
     AppDriver d;
@@ -101,10 +101,10 @@ int RunKind(const std::string& kind, std::size_t mib, const std::string& folder)
         return 1;
     }
     // The window stays usable: one more user action after the heavy ones.
-    d.Type("!");
+    step("type a character", [&] { d.Type("!"); });
     const double peak = PeakMiB();
-    std::printf("%-7s peak %.1f MiB for a %zu MiB file (%.1fx; before the window: %.1f MiB)\n\n", kind.c_str(), peak,
-                mib, peak / double(mib), baseline);
+    std::printf("%-7s peak %.1f MiB for a %zu MiB file (%.1fx; the process before the window: %.1f MiB)\n\n",
+                kind.c_str(), peak, mib, peak / double(mib), baseline);
     return peak < 10.0 * double(mib) + baseline ? 0 : 2;
 }
 
@@ -121,13 +121,18 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--kind") {
         if (!std::getenv("QT_QPA_PLATFORM"))
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return RunKind(argv[2], std::strtoul(argv[3], nullptr, 10), argv[4]);
+        QLoggingCategory::setFilterRules(QStringLiteral("tarnex.debug=false"));
+        const int rc = RunKind(argv[2], std::strtoul(argv[3], nullptr, 10), argv[4]);
+        // The figures are out; leave without tearing down the offscreen platform.
+        std::fflush(stdout);
+        std::_Exit(rc);
     }
 
     const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
     tarnex::test::TempFolder folder;
     int status = 0;
     for (const char* kind : {"text", "binary"}) {
+        MakeInput(folder.File(std::string(kind) + ".in"), kind, mib << 20);
         const std::string command = std::string("\"") + argv[0] + "\" --kind " + kind + " " + std::to_string(mib) +
                                     " \"" + folder.Path() + "\"";
         const int rc = std::system(command.c_str());
