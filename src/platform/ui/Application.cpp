@@ -39,7 +39,8 @@ void Runtime::Ensure() {
     static int argc = 1;
     static char name[] = "tarnex";
     static char* argv[] = {name, nullptr};
-    static Runtime runtime(argc, argv);
+    // Kept to the end of the process: Qt's own statics must outlive it, so it is never destroyed.
+    new Runtime(argc, argv);
 }
 
 int Runtime::Run(const std::function<void()>& openDefaultWindow) {

@@ -45,7 +45,7 @@ Label::Label() : TextControl(new LabelWidget(this)) {
     w->setTextFormat(Qt::PlainText);
     w->setWordWrap(false);
     w->setContextMenuPolicy(Qt::DefaultContextMenu);
-    w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    TextAlignment(0);
 }
 
 Label::~Label() {
@@ -73,6 +73,7 @@ void Label::Text(const String& text) {
 void Label::Multiline(bool value) {
     multiline_ = value;
     static_cast<QLabel*>(Widget())->setWordWrap(value);
+    TextAlignment(TextControl::TextAlignment());
 }
 
 void Label::Selectable(bool value) {

@@ -538,12 +538,18 @@ void Window::Open() {
         w->show();
     // The bars' real heights are known now: make the content exactly as designed.
     const int contentHeight = w->centralWidget()->height();
-    if (contentHeight != impl_->contentHeight && w->isVisible() && resizeable_)
-        w->resize(w->width(), w->height() + impl_->contentHeight - contentHeight);
+    if (contentHeight != impl_->contentHeight && w->isVisible()) {
+        const QSize size(w->width(), w->height() + impl_->contentHeight - contentHeight);
+        if (resizeable_)
+            w->resize(size);
+        else
+            w->setFixedSize(size);
+    }
     NoteWindowShown(this);
 }
 
 void Window::Show() {
+    visible_ = true;
     if (!opened_)
         Open();
     else if (!closed_) {
