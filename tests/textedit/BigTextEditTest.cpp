@@ -424,3 +424,25 @@ TEST_F(BigTextEditTest, RandomKeysThenUndoingEverythingRestoresTheBytes) {
         EXPECT_EQ(text(), original) << (wrap ? "wrapped" : "unwrapped");
     }
 }
+
+TEST_F(BigTextEditTest, WrappedScrollBarLearnsHowManyRowsLinesTake) {
+    std::string s;
+    for (int i = 0; i < 300; ++i) {
+        s += "line " + std::to_string(i);
+        for (int w = 0; w < 25; ++w) s += " word";
+        s += "\r\n";
+    }
+    edit->setWordWrap(true);
+    set(s);
+    edit->grab(); // paints: the first screen teaches the estimate
+    QScrollBar* bar = edit->verticalScrollBar();
+    int steps = 0;
+    for (qint64 before = -1; before != edit->firstVisiblePosition() && steps < 5000; ++steps) {
+        before = edit->firstVisiblePosition();
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    }
+    --steps; // the last step moved nothing
+    EXPECT_GT(steps, 300 + 300 / 2);                 // lines do wrap here
+    EXPECT_NEAR(bar->maximum(), steps, steps / 10);  // and the bar knows about how far
+    EXPECT_EQ(bar->value(), bar->maximum());
+}

@@ -212,6 +212,7 @@ void BigTextEdit::setText(platform::MemoryBlock utf8) {
     mergeTyping_ = false;
     preedit_.clear();
     dropLayouts();
+    resetRowStatistics();
     syncingBars_ = true;
     horizontalScrollBar()->setValue(0);
     syncingBars_ = false;
@@ -265,6 +266,7 @@ void BigTextEdit::setWordWrap(bool wrap) {
     widestSeen_ = 0;
     updateMetrics();
     dropLayouts();
+    resetRowStatistics();
     top_ = rowOf(t);
     setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     clampTop();
@@ -353,6 +355,10 @@ std::shared_ptr<BigTextEdit::Laid> BigTextEdit::laidOut(std::uint64_t blockStart
     }
     layout.endLayout();
     laid->rows = std::max(rows, 1);
+    if (wrap_) {
+        seenBytes_ += static_cast<double>(laid->block.end - laid->block.start + 1);
+        seenExtraRows_ += laid->rows - 1;
+    }
     cache_->map.emplace(laid->block.start, laid);
     return laid;
 }
@@ -503,12 +509,25 @@ double BigTextEdit::charsPerRow() const {
     return std::max(1.0, (viewport()->width() - 2 * kMargin) / charWidth_);
 }
 
-// The scrollbar counts rows: exactly (lines) without wrap, and with wrap an
-// estimate from lines and bytes that is monotonic, so both directions agree.
+// The scrollbar counts rows: exactly (lines) without wrap. Wrapped, each line
+// is one row plus its extra rows, estimated as a share of its bytes; the share
+// is learnt from the blocks laid out so far, so the estimate corrects itself as
+// the user moves through the text. For a given share it grows with the
+// position, so positions and scrollbar values map both ways.
 std::uint64_t BigTextEdit::estimatedRow(std::uint64_t pos) const {
     const std::uint64_t line = doc_->lineOf(pos);
     if (!wrap_) return line;
-    return std::max<std::uint64_t>(line, static_cast<std::uint64_t>(static_cast<double>(pos) / charsPerRow()));
+    return line + static_cast<std::uint64_t>(static_cast<double>(pos) * extraRowsPerByte());
+}
+
+double BigTextEdit::extraRowsPerByte() const {
+    if (seenBytes_ >= 4096) return seenExtraRows_ / seenBytes_;
+    return 1.0 / charsPerRow();
+}
+
+void BigTextEdit::resetRowStatistics() {
+    seenBytes_ = 0;
+    seenExtraRows_ = 0;
 }
 
 BigTextEdit::Row BigTextEdit::rowAtEstimate(std::uint64_t value) const {
@@ -560,6 +579,7 @@ void BigTextEdit::updateScrollBars() {
     syncingBars_ = true;
     QScrollBar* v = verticalScrollBar();
     const int full = fullRows();
+    barsRowsPerByte_ = extraRowsPerByte();
     const std::uint64_t total = wrap_ ? estimatedRow(doc_->size()) + 1 : doc_->lineCount();
     const long long maxV = std::clamp<long long>(static_cast<long long>(total) - full, 0, INT_MAX - 1);
     v->setRange(0, static_cast<int>(maxV));
@@ -651,6 +671,7 @@ void BigTextEdit::relayoutAll() {
     const std::uint64_t t = rowStart(top_);
     updateMetrics();
     dropLayouts();
+    resetRowStatistics();
     top_ = rowOf(t);
     clampTop();
     updateScrollBars();
@@ -722,6 +743,10 @@ void BigTextEdit::paintEvent(QPaintEvent*) {
             if (y >= height || laid->block.next == kNone) break;
             r = Row{laid->block.next, 0};
         }
+        // What was just laid out may correct the rows estimate behind the scroll bar.
+        const double share = extraRowsPerByte();
+        if (std::abs(share - barsRowsPerByte_) > 0.05 * std::max(share, barsRowsPerByte_))
+            QMetaObject::invokeMethod(this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
         return;
     }
     const std::uint64_t size = doc_->size();

@@ -153,6 +153,8 @@ private:
     std::uint64_t estimatedRow(std::uint64_t pos) const;
     Row rowAtEstimate(std::uint64_t value) const;
     double charsPerRow() const;
+    double extraRowsPerByte() const;
+    void resetRowStatistics();
     void restartBlink();
     void relayoutAll();
     void updateMetrics();
@@ -177,6 +179,9 @@ private:
     QFont controlFont_;
     std::uint64_t longLine_ = 16384;
     std::uint64_t segment_ = 4096;
+    mutable double seenBytes_ = 0;     // bytes of the wrapped blocks laid out since the last reset
+    mutable double seenExtraRows_ = 0; // and the rows they took beyond one each
+    double barsRowsPerByte_ = 0;       // the share the scroll bars were last set with
     QString preedit_;
     int preeditCursor_ = 0;
 
