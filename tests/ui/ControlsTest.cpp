@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
@@ -237,4 +238,21 @@ TEST_F(Controls, DroppedFilesReachDropObjectAtTheFirstFile) {
     drop(&text);
     EXPECT_EQ(dropped, std::vector<std::string>{"/tmp/first.bin"});
     EXPECT_EQ(area.Text().View().find("first.bin"), std::string::npos);
+}
+
+TEST_F(Controls, SelfDrawnControlsAreNamedForAssistiveTechnology) {
+    Canvas& grip = window->Make<Canvas>("cnGripImage");
+    Separator& line = window->Make<Separator>("Separator1");
+    PushButton& ok = window->Make<PushButton>("btnOk");
+    ok.Caption("OK");
+    window->Title("Hash Value");
+    window->Show();
+    auto* gripInfo = QAccessible::queryAccessibleInterface(grip.Widget());
+    ASSERT_NE(gripInfo, nullptr);
+    EXPECT_EQ(gripInfo->role(), QAccessible::Graphic);
+    EXPECT_EQ(gripInfo->text(QAccessible::Name), QStringLiteral("cnGripImage"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(line.Widget())->role(), QAccessible::Separator);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(ok.Widget())->text(QAccessible::Name), QStringLiteral("OK"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->Widget())->text(QAccessible::Name),
+              QStringLiteral("Hash Value"));
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/Controls.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -149,7 +150,7 @@ protected:
 };
 } // namespace
 
-Canvas::Canvas() : RectControl(new CanvasWidget(this)) {}
+Canvas::Canvas() : RectControl(new CanvasWidget(this)) { MarkDrawnControl(Widget(), QAccessible::Graphic, QString()); }
 
 Canvas::~Canvas() {
     if (auto* w = static_cast<CanvasWidget*>(Widget()))
@@ -191,7 +192,9 @@ protected:
     }
 };
 
-Rectangle::Rectangle() : RectControl(new RectangleWidget(this)) {}
+Rectangle::Rectangle() : RectControl(new RectangleWidget(this)) {
+    MarkDrawnControl(Widget(), QAccessible::Pane, QString());
+}
 
 Rectangle::~Rectangle() {
     if (auto* w = static_cast<RectangleWidget*>(Widget()))
@@ -236,7 +239,9 @@ protected:
 };
 } // namespace
 
-Separator::Separator() : RectControl(new SeparatorWidget) {}
+Separator::Separator() : RectControl(new SeparatorWidget) {
+    MarkDrawnControl(Widget(), QAccessible::Separator, QString());
+}
 Separator::~Separator() = default;
 
 // ---- ImageWell --------------------------------------------------------------------
@@ -260,7 +265,9 @@ protected:
 };
 } // namespace
 
-ImageWell::ImageWell() : RectControl(new ImageWellWidget) {}
+ImageWell::ImageWell() : RectControl(new ImageWellWidget) {
+    MarkDrawnControl(Widget(), QAccessible::Graphic, QString());
+}
 ImageWell::~ImageWell() = default;
 
 void ImageWell::Image(std::shared_ptr<Picture> picture) {

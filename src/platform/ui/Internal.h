@@ -65,6 +65,10 @@ Window* CurrentTargetWindow();
 void NoteWindowShown(Window* window);
 void ForgetWindow(Window* window);
 
+// Gives a self-drawn control's widget an accessible interface with the role
+// (a QAccessible::Role) and the name.
+void MarkDrawnControl(QWidget* widget, int role, const QString& name);
+
 // Shows the menu tree of `base` as a context menu at the global position and
 // returns the chosen item, or none.
 MenuItem* ExecContextMenu(MenuItem& base, const QPoint& globalPos, QWidget* parent);

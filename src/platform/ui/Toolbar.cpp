@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QIcon>
+#include <QLayout>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
@@ -115,6 +116,9 @@ Toolbar::Toolbar() : Control(new QToolBar) {
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setIconSize(QSize(24, 24));
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    // Compact, so a full set of captioned items fits a window of moderate width.
+    bar->layout()->setSpacing(0);
+    bar->layout()->setContentsMargins(2, 1, 2, 1);
 }
 
 Toolbar::~Toolbar() {
@@ -152,7 +156,7 @@ void Toolbar::Append(std::shared_ptr<ToolItem> item) {
     case ToolButton::Styles::FlexibleSpace: {
         auto* space = new QWidget(bar);
         if (style == ToolButton::Styles::Space)
-            space->setFixedWidth(12);
+            space->setFixedWidth(8);
         else
             space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         item->widget_ = space;

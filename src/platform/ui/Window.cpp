@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -56,6 +57,7 @@ void FormOwner::_AddControl(std::string_view name, std::unique_ptr<Control> cont
     QWidget* w = added.Widget();
     if (!w)
         return;
+    w->setObjectName(QStringFromUtf8(added.Name()));
     if (auto* toolbar = dynamic_cast<Toolbar*>(&added)) {
         // The window places its toolbar itself.
         if (auto* window = dynamic_cast<Window*>(this))
@@ -145,6 +147,7 @@ protected:
 
 ContainerControl::ContainerControl() : RectControl(new ContainerWidget(this)) {
     Widget()->resize(100, 100);
+    MarkDrawnControl(Widget(), QAccessible::Pane, QString());
 }
 
 ContainerControl::~ContainerControl() {
