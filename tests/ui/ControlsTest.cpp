@@ -11,11 +11,14 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 
+#include "layout/StreamEncoder.h"
 #include "platform/ui/Ui.h"
 
 using namespace platform;
@@ -185,6 +188,27 @@ TEST_F(Controls, TextAreaKeepsTheBytesAndReportsOnlyTheUsersEdits) {
     EXPECT_EQ(area.Text().View(), "code");
     EXPECT_EQ(changes, before);
     EXPECT_EQ(area.RevokeDragDrop(), 0);
+}
+
+TEST_F(Controls, StyledAreaShowsInsertedTextCentredAndReadOnly) {
+    namespace L = tarnex::layout;
+    constexpr auto stream = L::Stream(L::Bool("ReadOnly", true), L::Bool("HasHorizontalScrollbar", false),
+                                      L::Bool("AllowStyledText", true), L::Str("FontName", "Consolas"),
+                                      L::Single("FontSize", 14), L::EnumInt("TextAlignment", 2));
+    TextArea& area = window->Make<TextArea>("tbHashValue", stream.view());
+    int changes = 0;
+    area.TextChange.Attach([&](TextArea&) { ++changes; });
+    area.Text("");
+    area.LineHeight(area.FontSize() * 1.3);
+    area.SelAlignment(2);
+    area.SelectedText(String::FromUtf8("0cc175b9c0f1b6a831c399e269772661"));
+    EXPECT_EQ(area.Text().View(), "0cc175b9c0f1b6a831c399e269772661");
+    EXPECT_EQ(changes, 0);
+    auto* edit = qobject_cast<QTextEdit*>(area.Widget()->focusProxy());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_EQ(edit->document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(edit->lineWrapMode(), QTextEdit::WidgetWidth);
 }
 
 TEST_F(Controls, ContextMenuOffersTheHandlersItemsAndReportsTheChoice) {

@@ -216,13 +216,18 @@ TEST_F(Forms, ModalWindowIsAnsweredThroughTheSeam) {
     auto parent = std::make_shared<Bench>();
     parent->Show();
     auto dialog = ImplicitInstance<TestWindow>();
+    dialog->Left(208); // the caller places the dialog before showing it
+    dialog->Top(140);
     bool sawOpen = false;
+    QPoint shownAt;
     ScopedModalAnswerers answers({.window = [&](Window& w) {
-        sawOpen = w.IsOpened() && w.Widget()->isVisible();
+        sawOpen = w.IsOpened() && w.Widget()->isVisible() && w.Widget()->isModal();
+        shownAt = QPoint(int(w.Left()), int(w.Top()));
         static_cast<TestWindow&>(w).btnOk().Push();
     }});
     dialog->ShowModalWithin(*parent);
     EXPECT_TRUE(sawOpen);
+    EXPECT_EQ(shownAt, QPoint(208, 140));
     EXPECT_TRUE(dialog->IsClosed());
     EXPECT_EQ(dialog->opened, 1);
     EXPECT_NE(ImplicitInstance<TestWindow>(), dialog);

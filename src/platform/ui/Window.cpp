@@ -567,7 +567,7 @@ void Window::ShowModalWithin(Window& parent) { RunModal(&parent); }
 void Window::RunModal(Window* parent) {
     if (closed_)
         return;
-    auto keepAlive = shared_from_this();
+    auto keepAlive = weak_from_this().lock();
     QMainWindow* w = impl_->widget;
     const Qt::WindowFlags flags = w->windowFlags();
     if (parent) {
