@@ -52,7 +52,7 @@ std::vector<Fixture> Fixtures() {
     for (char& c : random)
         c = static_cast<char>(rng() & 0xFF);
     random[3] = '\x01';  // binary for sure
-    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xffa", 37) +
+    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff" "a", 37) +
                             random.substr(0, 200);
     return {
         {"empty", "", false},
