@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTest>
@@ -100,6 +101,9 @@ TEST_F(DialogTest, HashDialogShowsTheValueCentredSelectableNotEditable) {
             EXPECT_EQ(edit->toPlainText().toStdString(), value);
             EXPECT_EQ(edit->document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
                       Qt::AlignHCenter);
+            // Fixed width: narrow and wide letters take the same room.
+            const QFontMetrics metrics(edit->font());
+            EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
             // Long values wrap inside the area: no sideways scrolling.
             EXPECT_EQ(edit->horizontalScrollBar()->maximum(), 0);
 
