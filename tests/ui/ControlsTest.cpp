@@ -280,3 +280,19 @@ TEST_F(Controls, SelfDrawnControlsAreNamedForAssistiveTechnology) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(window->Widget())->text(QAccessible::Name),
               QStringLiteral("Hash Value"));
 }
+
+TEST_F(Controls, TabKeyFollowsTabIndex) {
+    PushButton& third = window->Make<PushButton>("btnThird");
+    PushButton& first = window->Make<PushButton>("btnFirst");
+    PushButton& second = window->Make<PushButton>("btnSecond");
+    PushButton& skipped = window->Make<PushButton>("btnSkipped");
+    third.TabIndex(2);
+    first.TabIndex(0);
+    second.TabIndex(1);
+    skipped.TabIndex(3);
+    skipped.TabStop(false);
+    window->Show();
+    EXPECT_EQ(first.Widget()->nextInFocusChain(), second.Widget());
+    EXPECT_EQ(second.Widget()->nextInFocusChain(), third.Widget());
+    EXPECT_EQ(skipped.Widget()->focusPolicy(), Qt::ClickFocus);
+}

@@ -290,7 +290,10 @@ void RectControl::TabIndex(std::int64_t value) { tabIndex_ = value; }
 
 void RectControl::TabStop(bool value) {
     tabStop_ = value;
-    if (QWidget* w = Widget(); w && !value)
+    QWidget* w = Widget();
+    if (w && w->focusProxy())
+        w = w->focusProxy();
+    if (w && !value)
         w->setFocusPolicy(w->focusPolicy() == Qt::NoFocus ? Qt::NoFocus : Qt::ClickFocus);
 }
 

@@ -497,6 +497,7 @@ void Window::Open() {
     Guarded("opening the window", [&] { Event_Open(); });
     if (closed_)
         return;
+    ApplyTabOrder();
     // Keyboard: Return presses the default button, Esc the cancel button or closes a dialog.
     std::vector<PushButton*> buttons;
     std::function<void(FormOwner&)> collect = [&](FormOwner& owner) {
@@ -549,6 +550,34 @@ void Window::Open() {
             w->setFixedSize(size);
     }
     NoteWindowShown(this);
+}
+
+void Window::ApplyTabOrder() {
+    // Keyboard focus follows TabIndex within each window and view, views taking their place as a whole.
+    std::vector<QWidget*> chain;
+    std::function<void(FormOwner&)> collect = [&](FormOwner& owner) {
+        std::vector<RectControl*> controls;
+        for (std::size_t i = 0; i < owner.ControlCount(); ++i)
+            if (auto* rect = dynamic_cast<RectControl*>(&owner.ControlAt(i)))
+                controls.push_back(rect);
+        std::stable_sort(controls.begin(), controls.end(),
+                         [](RectControl* a, RectControl* b) { return a->TabIndex() < b->TabIndex(); });
+        for (RectControl* control : controls) {
+            if (auto* inner = dynamic_cast<FormOwner*>(control)) {
+                collect(*inner);
+                continue;
+            }
+            QWidget* w = control->Widget();
+            if (!w)
+                continue;
+            QWidget* target = w->focusProxy() ? w->focusProxy() : w;
+            if (control->TabStop() && (target->focusPolicy() & Qt::TabFocus))
+                chain.push_back(target);
+        }
+    };
+    collect(*this);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void Window::Show() {

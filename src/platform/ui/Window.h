@@ -236,6 +236,7 @@ private:
     friend class FormOwner;
     void Open();
     void RunModal(Window* parent);
+    void ApplyTabOrder();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
