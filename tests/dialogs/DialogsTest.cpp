@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
 #include "dialogs/WindowAbout.h"
@@ -144,14 +145,10 @@ TEST_F(DialogTest, EscapeAndTheCloseBoxCloseBothDialogs) {
 }
 
 TEST_F(DialogTest, HashValueGroundFollowsADarkScheme) {
-    const QPalette light = QApplication::palette();
-    QPalette dark = light;
-    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
-    dark.setColor(QPalette::Text, Qt::white);
     for (bool isDark : {false, true}) {
-        QApplication::setPalette(isDark ? dark : light);
+        std::optional<test::ScopedDarkPalette> dark;
+        if (isDark)
+            dark.emplace();
         ASSERT_EQ(platform::IsDarkMode(), isDark);
         platform::ScopedModalAnswerers seam({.window = [&](platform::Window& w) {
             auto& area = dynamic_cast<WindowShowHash&>(w).tbHashValue();
@@ -160,7 +157,6 @@ TEST_F(DialogTest, HashValueGroundFollowsADarkScheme) {
         }});
         platform::ImplicitInstance<WindowShowHash>()->ShowModalWithin(*parent, String::FromUtf8("00"));
     }
-    QApplication::setPalette(light);
 }
 
 // ------------------------------------------------------------- about box

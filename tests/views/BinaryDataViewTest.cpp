@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layout/Streams.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "views/ContainerBinaryData.h"
 #include "views/GuiDriver.h"
@@ -22,7 +23,8 @@ using test::HostWindow;
 
 class BinaryDataViewTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Open(); }
+    void Open() {
         window = HostWindow::Open(632, 400, [this](HostWindow& w) {
             auto& v = w.CreateControl<ContainerBinaryData>("ContainerBinaryData1",
                                                            layout::streams::WindowMain::ContainerBinaryData1.view());
@@ -81,6 +83,16 @@ TEST_F(BinaryDataViewTest, LabelsStretchWithTheViewAndKeepTheirRows) {
         EXPECT_EQ(label.Top(), top) << name;
         EXPECT_EQ(label.Height(), height) << name;
         view->Width(265);
+    }
+}
+
+TEST_F(BinaryDataViewTest, TakesTheFillColourWhenOpenedInADarkScheme) {
+    EXPECT_EQ(view->BackgroundColor(), platform::Color::RGB(0xFF, 0xFF, 0xFF));
+    window->Close();
+    {
+        test::ScopedDarkPalette dark;
+        Open();
+        EXPECT_EQ(view->BackgroundColor(), platform::FillColor());
     }
 }
 

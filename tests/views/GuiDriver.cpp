@@ -142,6 +142,28 @@ bool DropOn(QWidget* widget, const QStringList& nativePaths, const QString& text
     return accepted;
 }
 
+ScopedDarkPalette::ScopedDarkPalette() : before_(QApplication::palette()) { QApplication::setPalette(Dark()); }
+ScopedDarkPalette::~ScopedDarkPalette() { QApplication::setPalette(before_); }
+
+QPalette ScopedDarkPalette::Dark() {
+    // Button and window colours; Qt derives the bevel shades (Light, Mid, Dark, Shadow) from them.
+    QPalette p(QColor(0x3a, 0x3a, 0x3a), QColor(0x2b, 0x2b, 0x2b));
+    p.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    p.setColor(QPalette::AlternateBase, QColor(0x2b, 0x2b, 0x2b));
+    p.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    p.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, QColor(0x3d, 0x6e, 0xb4));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3a));
+    p.setColor(QPalette::ToolTipText, QColor(0xe0, 0xe0, 0xe0));
+    p.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    return p;
+}
+
 std::string Utf8(const QString& text) { return text.toStdString(); }
 
 } // namespace tarnex::test

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include <QPalette>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,20 @@ void RightClick(QWidget* widget, QPoint pos = QPoint(5, 5));
 
 // Drags the files (and/or text) onto the widget and drops them. True when the widget took the drop.
 bool DropOn(QWidget* widget, const QStringList& nativePaths, const QString& text = {});
+
+// A dark colour scheme for the application while it lives (the light one afterwards).
+class ScopedDarkPalette {
+public:
+    ScopedDarkPalette();
+    ~ScopedDarkPalette();
+    ScopedDarkPalette(const ScopedDarkPalette&) = delete;
+    ScopedDarkPalette& operator=(const ScopedDarkPalette&) = delete;
+
+    static QPalette Dark();
+
+private:
+    QPalette before_;
+};
 
 // Text of a QString as UTF-8 bytes.
 std::string Utf8(const QString& text);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/MenuBar1.h"
 #include "layout/Streams.h"
 #include "platform/data/DebugLog.h"
 #include "platform/data/TextEncoding.h"
@@ -226,6 +227,27 @@ TEST_F(TextViewTest, ContextMenuClipboardCommands) {
     choose("Paste");
     EXPECT_EQ(Bytes(view->AllText()), "pasted\r\n");
     EXPECT_EQ(seen, std::vector<std::string>{"pasted\r\n"});
+}
+
+// The Edit menu's shortcuts act on the shown area as the user's own edits.
+TEST_F(TextViewTest, EditMenuShortcutsReachTheOwnerLikeTyping) {
+    window->MenuBar(MenuBar1::Instance());
+    QApplication::setActiveWindow(window->Widget());
+    view->AllText(String::FromBytes("cut\r\nme"));
+    QWidget* editor = test::EditorOf(*h);
+    editor->setFocus();
+
+    seen.clear();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(view->AllText()), "");
+    EXPECT_EQ(seen, std::vector<std::string>{""});
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("cut\r\nme"));
+
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(view->AllText()), "cut\r\nme");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "cut\r\nme");
 }
 
 TEST_F(TextViewTest, CommandsByItemTextIgnoreLetterCase) {

@@ -1,6 +1,6 @@
 // Shows the views, the toolbar and the dialogs as the program arranges them,
 // for a look on a real display (light or dark palette):
-//   views_demo [text|binary|hash|about] [dark]
+//   views_demo [text|wrap|menu|encoding|binary|hash|about] [dark]
 // The window closes by itself after a few seconds.
 #include <QApplication>
 #include <QPalette>
@@ -16,7 +16,9 @@
 #include "dialogs/WindowShowHash.h"
 #include "layout/Streams.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/TextArea.h"
 #include "views/ContainerBinaryData.h"
 #include "views/ContainerFooter.h"
 #include "views/ContainerTextArea.h"
@@ -26,35 +28,13 @@ using namespace tarnex;
 using platform::String;
 namespace S = layout::streams::WindowMain;
 
-namespace {
-
-QPalette DarkPalette() {
-    // Button and window colours; Qt derives the bevel shades (Light, Mid, Dark, Shadow) from them.
-    QPalette p(QColor(0x3a, 0x3a, 0x3a), QColor(0x2b, 0x2b, 0x2b));
-    p.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    p.setColor(QPalette::AlternateBase, QColor(0x2b, 0x2b, 0x2b));
-    p.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
-    p.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
-    p.setColor(QPalette::BrightText, Qt::white);
-    p.setColor(QPalette::Highlight, QColor(0x3d, 0x6e, 0xb4));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3a));
-    p.setColor(QPalette::ToolTipText, QColor(0xe0, 0xe0, 0xe0));
-    p.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
-    return p;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     platform::Runtime runtime(argc, argv);
     const std::string mode = argc > 1 ? argv[1] : "text";
     const bool dark = argc > 2 && std::strcmp(argv[2], "dark") == 0;
     if (dark)
-        QApplication::setPalette(DarkPalette());
+        QApplication::setPalette(test::ScopedDarkPalette::Dark());
 
     FileTypeGroup::RegisterFileTypes();
     platform::Application app;
@@ -107,6 +87,17 @@ int main(int argc, char** argv) {
             platform::ImplicitInstance<WindowShowHash>()->ShowModalWithin(
                 *window, String::FromUtf8("cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b"
                                           "0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"));
+        });
+    } else if (mode == "wrap") {
+        text.DisplayTextarea(true);
+    } else if (mode == "menu" || mode == "encoding") {
+        // A right-click as the user makes it; the menu stays open for the look.
+        QTimer::singleShot(300, [&] {
+            if (mode == "menu")
+                test::RightClick(test::ViewportOf(test::ControlOf<platform::TextArea>(text, "TextArea1h")),
+                                 QPoint(120, 60));
+            else
+                test::RightClick(footer.lbEncoding().Widget(), QPoint(20, 10));
         });
     } else if (mode == "about") {
         QTimer::singleShot(100, [&] {
