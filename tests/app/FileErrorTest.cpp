@@ -3,9 +3,12 @@
 // and a failed save never leaves a truncated file behind.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -70,6 +73,25 @@ TEST(FileErrors, SaveOntoAFullDiskLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadFile(target), "the old content");
     EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"existing.txt"}) << "no temporary file is left";
     EXPECT_EQ(d.Buffer().size(), 64u * 1024);
+}
+
+TEST(FileErrors, SaveOntoAFullSmallFilesystem) {
+    TempFolder folder;
+    if (::mount("tmpfs", folder.Path().c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (it takes root): " << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount(path.c_str()); }
+    } unmount{folder.Path()};
+
+    const std::string target = folder.File("existing.txt");
+    WriteFile(target, "the old content");
+    AppDriver d;
+    d.Paste(std::string(256 * 1024, 'z'));
+    d.Save(target);
+    ExpectSaveFailureReported(d, target, "No space left on device");
+    EXPECT_EQ(ReadFile(target), "the old content");
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"existing.txt"}) << "no temporary file is left";
 }
 
 TEST(FileErrors, SaveIntoAReadOnlyFolder) {
