@@ -393,7 +393,8 @@ TEST_F(BigTextEditTest, AccessibilityReadsAndEditsInUtf16Units) {
 
 TEST_F(BigTextEditTest, RandomKeysThenUndoingEverythingRestoresTheBytes) {
     // Every kind of break, NUL, multi-byte characters and a long line, in a narrow area.
-    std::string original = std::string("alpha\r\nbeta\rgamma\ndelta\0epsilon caf\xC3\xA9 \xF0\x9F\x98\x80\r\r\n\n", 48);
+    static const char kStart[] = "alpha\r\nbeta\rgamma\ndelta\0epsilon caf\xC3\xA9 \xF0\x9F\x98\x80\r\r\n\n";
+    std::string original(kStart, sizeof kStart - 1);
     original += std::string(20000, 'h') + "\r\nend";
     edit->resize(160, 120);
     const Qt::Key keysToPress[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,       Qt::Key_Down,   Qt::Key_Home,

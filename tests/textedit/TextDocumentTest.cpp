@@ -79,7 +79,7 @@ protected:
 } // namespace
 
 TEST_P(TextDocumentTest, UneditedTextIsTheSameBlock) {
-    const MemoryBlock block = MemoryBlock::FromString(std::string("a\r\nb\rc\0\xEF\xBB\xBF", 9));
+    const MemoryBlock block = MemoryBlock::FromString(std::string("a\r\nb\rc\0\xEF\xBB\xBF", 10));
     TextDocument d;
     d.setText(block);
     EXPECT_TRUE(d.text().IsSameBlock(block));
@@ -87,7 +87,7 @@ TEST_P(TextDocumentTest, UneditedTextIsTheSameBlock) {
     const MemoryBlock edited = d.text();
     EXPECT_FALSE(edited.IsSameBlock(block));
     EXPECT_TRUE(d.text().IsSameBlock(edited)); // one copy per edit, not per read
-    EXPECT_EQ(block.View(), std::string_view("a\r\nb\rc\0\xEF\xBB\xBF", 9)); // the caller's block is untouched
+    EXPECT_EQ(block.View(), std::string_view("a\r\nb\rc\0\xEF\xBB\xBF", 10)); // the caller's block is untouched
     d.replace(1, 1, "");
     EXPECT_TRUE(d.text().ContentEquals(block));
     TextDocument empty;
