@@ -104,6 +104,8 @@ private:
     platform::String HandleEncoding(const platform::String& text);
     void DetectBinaryFileType();
 
+    // The buffer's part of a change of the shown text: it then holds the text's UTF-8 bytes.
+    void TakeTextChange(const platform::String& text);
     // Shows text that was made from the buffer's own bytes; the buffer then stays
     // the exact source of the shown text until the user edits it.
     void ShowBufferText(const platform::String& text);

@@ -146,14 +146,15 @@ void WindowMain::Event_Open() {
 
 void WindowMain::ContainerTextArea1_TextChanged(ContainerTextArea& sender) {
     HandleToolbarButtons();
+    TakeTextChange(sender.AllText());
+}
 
+void WindowMain::TakeTextChange(const String& text) {
     // While the binary-data view shows in place of the text view, the buffer holds
     // data that the hidden text does not stand for: a wrap switch or a footer
     // encoding must not replace it.
     if (ContainerBinaryData1().Visible() && !ContainerTextArea1().Visible())
         return;
-
-    String text = sender.AllText();
     if (mShownText && (text.Bytes().IsSameBlock(mShownText->Bytes()) || text == *mShownText))
         return; // same text (a wrap switch): the buffer already stands for it
     mShownText = text;
@@ -217,7 +218,11 @@ void WindowMain::ContainerFooter1_TextEncodingChanged(const String& name) {
         enc = platform::Encodings::ANSI();
     else
         return;
-    ContainerTextArea1().SetEncoding(enc);
+    ContainerTextArea& view = ContainerTextArea1();
+    view.SetEncoding(enc);
+    // The text control reports only the user's edits; a conversion that changed
+    // characters (to "?") is a change of the shown text all the same.
+    TakeTextChange(view.AllText());
 }
 
 void WindowMain::ToolBar_Clear() {

@@ -202,8 +202,9 @@ TEST(ExactData, EveryKindOfFileSurvivesOpenDropEncodeDecodeHashAndSave) {
                 EXPECT_EQ(d.Status(), "Data successfully encoded.");
                 EXPECT_TRUE(d.TextViewShown());
                 const std::string encoded = d.Text();
-                if (expected[f.name].count(encode))
+                if (expected[f.name].count(encode)) {
                     EXPECT_TRUE(Same(encoded, expected[f.name][encode]));
+                }
                 if (!drop && (encode == std::string("to Quoted Printable text") || encode == std::string("to URL encoded text"))) {
                     const std::string kind = encode[3] == 'Q' ? "qp" : "url";
                     const std::string file = folder.File("out/" + f.name + "." + kind);

@@ -221,6 +221,27 @@ TEST(BinaryView, WrapAndFooterEncodingLeaveTheBinaryBufferAlone) {
     EXPECT_EQ(ReadFile(folder.File("out.png")), kPng);
 }
 
+TEST(Footer, EncodingChoiceConvertsTheShownTextButKeepsTheDetectedEncoding) {
+    TempFolder folder;
+    WriteFile(folder.File("cafe.txt"), "caf\xE9");
+    AppDriver d;
+    d.Open(folder.File("cafe.txt"));
+    ASSERT_EQ(d.EncodingName(), "ANSI");
+
+    // Every character exists in UTF-16: the text and the buffer stay as they are.
+    d.ChooseFooterEncoding("UTF16");
+    EXPECT_EQ(d.EncodingName(), "UTF16");
+    EXPECT_EQ(d.Text(), "caf\xC3\xA9");
+    EXPECT_EQ(d.Buffer(), "caf\xE9");
+    EXPECT_EQ(WindowMainTestAccess::Encoding(d.Window()), platform::Encodings::ANSI());
+
+    // ASCII has no "é": the shown text changes, and with it the buffer.
+    d.ChooseFooterEncoding("ASCII");
+    EXPECT_EQ(d.Text(), "caf?");
+    EXPECT_EQ(d.Buffer(), "caf?");
+    EXPECT_EQ(WindowMainTestAccess::Encoding(d.Window()), platform::Encodings::ANSI());
+}
+
 TEST(Hash, ShowsTheDigestInItsDialogWithoutTouchingBufferOrUndo) {
     AppDriver d;
     d.Type("abc");
