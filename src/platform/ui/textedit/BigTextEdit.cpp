@@ -35,7 +35,10 @@ namespace {
 
 constexpr qreal kMargin = 4;
 constexpr qreal kTopMargin = 2;
-constexpr std::size_t kCacheLimit = 1024;
+// Laid-out text costs some 50 bytes a character: the cache keeps about this
+// much text besides what the last paint used.
+constexpr std::uint64_t kCacheBytes = 128 * 1024;
+constexpr std::size_t kCacheEntries = 2048;
 
 bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
 
@@ -133,6 +136,7 @@ struct BigTextEdit::Laid {
     int rows = 1;
     qreal width = 0;
     int preeditAt = -1; // unit where a preedit string sits, or -1
+    std::uint64_t used = 0; // cache generation of its last use
     std::vector<Control> controls;
 
     int unitOf(std::uint64_t pos) const {
@@ -149,6 +153,27 @@ struct BigTextEdit::Laid {
 
 struct BigTextEdit::Cache {
     std::unordered_map<std::uint64_t, std::shared_ptr<Laid>> map;
+    std::uint64_t bytes = 0;      // text bytes held
+    std::uint64_t generation = 0; // bumped by every paint
+
+    void forget(std::uint64_t start) {
+        auto it = map.find(start);
+        if (it == map.end()) return;
+        bytes -= it->second->block.end - it->second->block.start;
+        map.erase(it);
+    }
+    // Drops what the current paint has not used, once over budget.
+    void trim() {
+        if (bytes <= kCacheBytes && map.size() <= kCacheEntries) return;
+        for (auto it = map.begin(); it != map.end();) {
+            if (it->second->used < generation) {
+                bytes -= it->second->block.end - it->second->block.start;
+                it = map.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 };
 
 BigTextEdit::BigTextEdit(QWidget* parent)
@@ -307,8 +332,11 @@ BigTextEdit::Block BigTextEdit::blockAt(std::uint64_t pos) const {
 
 std::shared_ptr<BigTextEdit::Laid> BigTextEdit::laidOut(std::uint64_t blockStart) const {
     auto it = cache_->map.find(blockStart);
-    if (it != cache_->map.end()) return it->second;
-    if (cache_->map.size() >= kCacheLimit) cache_->map.clear();
+    if (it != cache_->map.end()) {
+        it->second->used = cache_->generation;
+        return it->second;
+    }
+    cache_->trim();
 
     auto laid = std::make_shared<Laid>();
     laid->block = blockAt(blockStart);
@@ -359,11 +387,15 @@ std::shared_ptr<BigTextEdit::Laid> BigTextEdit::laidOut(std::uint64_t blockStart
         seenBytes_ += static_cast<double>(laid->block.end - laid->block.start + 1);
         seenExtraRows_ += laid->rows - 1;
     }
-    cache_->map.emplace(laid->block.start, laid);
+    laid->used = cache_->generation;
+    if (cache_->map.emplace(laid->block.start, laid).second) cache_->bytes += laid->block.end - laid->block.start;
     return laid;
 }
 
-void BigTextEdit::dropLayouts() const { cache_->map.clear(); }
+void BigTextEdit::dropLayouts() const {
+    cache_->map.clear();
+    cache_->bytes = 0;
+}
 
 // ---- rows -------------------------------------------------------------------
 
@@ -680,9 +712,11 @@ void BigTextEdit::relayoutAll() {
 
 // ---- painting ---------------------------------------------------------------
 
-void BigTextEdit::paintEvent(QPaintEvent*) {
+void BigTextEdit::paintEvent(QPaintEvent* e) {
+    ++cache_->generation;
     QPainter p(viewport());
     const QRect area = viewport()->rect();
+    const QRect dirty = e->rect();
     p.fillRect(area, palette().brush(QPalette::Base));
     p.setPen(palette().color(QPalette::Text));
 
@@ -702,7 +736,7 @@ void BigTextEdit::paintEvent(QPaintEvent*) {
             const int u1 = laid.unitOf(std::min(s1, laid.block.end));
             if (u1 > u0) ranges.append(QTextLayout::FormatRange{u0, u1 - u0, selected});
         }
-        laid.layout.draw(&p, origin, ranges, QRectF(area));
+        laid.layout.draw(&p, origin, ranges, QRectF(dirty));
         if (!laid.controls.empty()) {
             p.save();
             p.setFont(controlFont_);
@@ -754,7 +788,9 @@ void BigTextEdit::paintEvent(QPaintEvent*) {
     std::uint64_t line = top_.item;
     for (;;) {
         const std::uint64_t le = doc_->lineEnd(line);
-        if (le - line <= longLine_) {
+        if (y + rowHeight_ <= dirty.top() || y >= dirty.bottom() + 1) {
+            // Outside what needs repainting (a blinking caret, say).
+        } else if (le - line <= longLine_) {
             auto laid = laidOut(line);
             widest = std::max(widest, laid->width);
             draw(*laid, QPointF(kMargin - hscroll_, y));
@@ -1268,10 +1304,10 @@ void BigTextEdit::inputMethodEvent(QInputMethodEvent* e) {
     for (const QInputMethodEvent::Attribute& a : e->attributes())
         if (a.type == QInputMethodEvent::Cursor) preeditCursor = std::clamp(a.start, 0, static_cast<int>(preedit.size()));
     if (preedit != preedit_ || preeditCursor != preeditCursor_) {
-        cache_->map.erase(blockAt(cursor_).start);
+        cache_->forget(blockAt(cursor_).start);
         preedit_ = preedit;
         preeditCursor_ = preedit.isEmpty() ? 0 : preeditCursor;
-        cache_->map.erase(blockAt(cursor_).start);
+        cache_->forget(blockAt(cursor_).start);
         ensureCursorVisible();
     }
     viewport()->update();
