@@ -155,6 +155,14 @@ TEST_F(TextViewTest, SetEncodingConvertsTheShownTextIntoBothAreas) {
 }
 
 TEST_F(TextViewTest, WrapSwitchMovesTheTextAndReportsLast) {
+    // An edited text moves byte for byte.
+    view->AllText(String::FromBytes("a\r\nb\rc"));
+    TypeAtEnd(*h, QStringLiteral("!"));
+    view->DisplayTextarea(true);
+    EXPECT_EQ(Bytes(nh->Text()), "a\r\nb\rc!");
+    view->DisplayTextarea(false);
+    EXPECT_EQ(Bytes(h->Text()), "a\r\nb\rc!");
+
     view->AllText(String::FromUtf8("some text"));
     seen.clear();
 
