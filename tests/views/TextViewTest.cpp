@@ -127,6 +127,11 @@ TEST_F(TextViewTest, KeepsTheTextExactlyThroughSetEditAndWrap) {
             // The user's edit reaches the owner, which reads the edited text.
             ASSERT_FALSE(seen.empty());
             EXPECT_EQ(seen.back(), text + "Z");
+
+            QWidget* editor = test::EditorOf(shown);
+            QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClicks(editor, QStringLiteral("A"));
+            EXPECT_EQ(Bytes(view->AllText()), "A" + text + "Z");
         }
     }
 }
