@@ -322,6 +322,17 @@ TEST(Files, LoadShowsPathInStatusAndSaveProposesTheTypesExtension) {
     EXPECT_EQ(d.Buffer(), kPng);
 }
 
+TEST(Files, SaveAsFromTheMenuRunsWhileTheSaveItemIsDisabled) {
+    TempFolder folder;
+    AppDriver d;
+    ASSERT_FALSE(d.Enabled("tbSaveFile"));
+    d.Save(folder.File("empty.txt"));
+    ASSERT_EQ(d.fileRequests.size(), 1u);
+    EXPECT_EQ(d.fileRequests[0].kind, platform::FileDialogRequest::Kind::Save);
+    EXPECT_EQ(ReadFile(folder.File("empty.txt")), "");
+    EXPECT_EQ(d.Status(), "File successfully written.");
+}
+
 TEST(About, ShowsCentredAboveTheMainWindow) {
     AppDriver d;
     bool shown = false;
