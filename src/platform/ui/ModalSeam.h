@@ -24,13 +24,13 @@ struct FileDialogRequest {
 
 struct ModalAnswerers {
     // Answers a message box; it sees the dialog as the program set it up.
-    std::function<MessageAnswer(const MessageDialog&)> message;
+    std::function<MessageAnswer(const MessageDialog&)> message = {};
     // Answers an open or save dialog with a native path, or none to cancel.
-    std::function<std::optional<std::string>(const FileDialogRequest&)> file;
+    std::function<std::optional<std::string>(const FileDialogRequest&)> file = {};
     // Called with a window that the program shows modally, while it is open
     // and visible; it acts as the user would (clicks its buttons). A window
     // still open when it returns is closed.
-    std::function<void(Window&)> window;
+    std::function<void(Window&)> window = {};
 };
 
 // Installs the answerers for as long as the object lives, then restores the
