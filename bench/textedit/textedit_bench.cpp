@@ -153,36 +153,40 @@ void RegisterOurs(const Case& c) {
             ->Iterations(bigIters);
     }
 
-    benchmark::RegisterBenchmark(("JumpToEndAndScroll/BigTextEdit/" + c.name).c_str(), [c](benchmark::State& state) {
-        auto w = ShownEdit(false);
-        w->setText(TextFor(c));
-        Paint(w->viewport());
-        double jumpBest = 1e300, stepBest = 1e300;
-        for (auto _ : state) {
-            w->setSelection(0, 0);
+    for (bool wrap : {false, true}) {
+        const std::string suffix = wrap ? ", wrapped (ms)" : " (ms)";
+        benchmark::RegisterBenchmark(("JumpToEndAndScroll" + std::string(wrap ? "Wrapped" : "") + "/BigTextEdit/" + c.name).c_str(),
+                                     [c, wrap, suffix](benchmark::State& state) {
+            auto w = ShownEdit(wrap);
+            w->setText(TextFor(c));
             Paint(w->viewport());
-            auto t0 = Clock::now();
-            QTest::keyClick(w.get(), Qt::Key_End, Qt::ControlModifier);
-            Paint(w->viewport());
-            const double jump = MsSince(t0);
-            w->setSelection(w->byteLength() / 2, w->byteLength() / 2);
-            Paint(w->viewport());
-            t0 = Clock::now();
-            w->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            Paint(w->viewport());
-            const double step = MsSince(t0);
-            state.SetIterationTime((jump + step) / 1000);
-            jumpBest = std::min(jumpBest, jump);
-            stepBest = std::min(stepBest, step);
-        }
-        state.counters["jump_ms"] = jumpBest;
-        state.counters["step_ms"] = stepBest;
-        gFigures[c.name]["jump to end (ms)"].ours = jumpBest;
-        gFigures[c.name]["scroll step (ms)"].ours = stepBest;
-    })
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(20);
+            double jumpBest = 1e300, stepBest = 1e300;
+            for (auto _ : state) {
+                w->setSelection(0, 0);
+                Paint(w->viewport());
+                auto t0 = Clock::now();
+                QTest::keyClick(w.get(), Qt::Key_End, Qt::ControlModifier);
+                Paint(w->viewport());
+                const double jump = MsSince(t0);
+                w->setSelection(w->byteLength() / 2, w->byteLength() / 2);
+                Paint(w->viewport());
+                t0 = Clock::now();
+                w->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+                Paint(w->viewport());
+                const double step = MsSince(t0);
+                state.SetIterationTime((jump + step) / 1000);
+                jumpBest = std::min(jumpBest, jump);
+                stepBest = std::min(stepBest, step);
+            }
+            state.counters["jump_ms"] = jumpBest;
+            state.counters["step_ms"] = stepBest;
+            gFigures[c.name]["jump to end" + suffix].ours = jumpBest;
+            gFigures[c.name]["scroll step" + suffix].ours = stepBest;
+        })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(20);
+    }
 
     benchmark::RegisterBenchmark(("InsertChar/TextDocument/" + c.name).c_str(), [c](benchmark::State& state) {
         TextDocument doc;
@@ -417,14 +421,19 @@ int main(int argc, char** argv) {
 
     const std::map<std::string, std::string> targets = {
         {"first paint (ms)", "64 MiB <= 50, 1 GiB <= 350"},
+        {"first paint, wrapped (ms)", "64 MiB <= 50, 1 GiB <= 350"},
         {"jump to end (ms)", "<= 3"},
+        {"jump to end, wrapped (ms)", "<= 3"},
+        {"scroll step, wrapped (ms)", "<= 3"},
         {"scroll step (ms)", "<= 3"},
         {"insert a character, model (us)", "<= 50 (64 MiB)"},
         {"type a character + repaint (ms)", "<= 16"},
         {"memory beyond the text (% of its size)", "<= 10"},
         {"read text after an edit (ms)", "one copy"},
     };
-    std::printf("\n%-12s %-40s %14s %16s   %s\n", "text", "figure", "BigTextEdit", "QPlainTextEdit", "target");
+    std::printf("\nBigTextEdit: paint, jump and step are the best run, typing, inserting and reading the mean.\n"
+                "QPlainTextEdit: one run, unwrapped, stopped 60 s after its text was ready.\n");
+    std::printf("%-12s %-40s %14s %16s   %s\n", "text", "figure", "BigTextEdit", "QPlainTextEdit", "target");
     for (const Case& c : cases) {
         auto it = gFigures.find(c.name);
         if (it == gFigures.end()) continue;
