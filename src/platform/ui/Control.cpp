@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/Internal.h"
 #include "platform/ui/Window.h"
@@ -338,17 +339,34 @@ void TextControl::Underline(bool value) { underline_ = value; ApplyFont(); }
 void TextControl::FontName(const String& name) { fontName_ = name; ApplyFont(); }
 void TextControl::FontSize(double size) { fontSize_ = size; ApplyFont(); }
 
+namespace {
+double Luminance(const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+} // namespace
+
+QColor ReadableTextColor(Color designed, QPalette::ColorRole textRole, QPalette::ColorRole groundRole) {
+    const QPalette palette = QApplication::palette();
+    if (IsDefaultTextColor(designed))
+        return palette.color(textRole);
+    const QColor wanted = ToQColor(designed);
+    const QColor ground = palette.color(groundRole);
+    const double a = Luminance(wanted) + 0.05, b = Luminance(ground) + 0.05;
+    if (std::max(a, b) / std::min(a, b) >= 3.0)
+        return wanted;
+    // A colour designed for a light ground that vanishes on a dark one: halfway to the palette's text.
+    const QColor text = palette.color(textRole);
+    return QColor((wanted.red() + text.red()) / 2, (wanted.green() + text.green()) / 2,
+                  (wanted.blue() + text.blue()) / 2, wanted.alpha());
+}
+
 void TextControl::TextColor(Color color) {
     textColor_ = color;
     if (QWidget* w = Widget()) {
         QPalette palette = w->palette();
-        if (IsDefaultTextColor(color)) {
-            palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
-            palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
-        } else {
-            palette.setColor(QPalette::WindowText, ToQColor(color));
-            palette.setColor(QPalette::Text, ToQColor(color));
-        }
+        palette.setColor(QPalette::WindowText, ReadableTextColor(color, QPalette::WindowText, QPalette::Window));
+        palette.setColor(QPalette::Text, ReadableTextColor(color, QPalette::Text, QPalette::Base));
         w->setPalette(palette);
     }
 }

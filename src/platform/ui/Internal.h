@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -33,6 +34,10 @@ Qt::CursorShape ToShape(Cursor cursor);
 // opaque white ground) read as the palette's own so they follow a dark scheme.
 bool IsDefaultTextColor(Color color);
 bool IsDefaultBaseColor(Color color);
+// The designed text colour as drawn: opaque black is the palette's text; a
+// colour too faint on the palette's ground (grey on a dark scheme) is moved
+// towards the palette's text.
+QColor ReadableTextColor(Color designed, QPalette::ColorRole textRole, QPalette::ColorRole groundRole);
 
 // "System", "SmallSystem", a family name with fall-back, and a size in points (0: standard).
 QFont MakeFont(const String& name, double size, bool bold, bool italic, bool underline);

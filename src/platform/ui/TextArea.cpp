@@ -389,8 +389,7 @@ void TextArea::TextColor(Color color) {
     TextControl::TextColor(color);
     QWidget* w = impl_->editor->widget();
     QPalette palette = w->palette();
-    palette.setColor(QPalette::Text, IsDefaultTextColor(color) ? QApplication::palette().color(QPalette::Text)
-                                                               : ToQColor(color));
+    palette.setColor(QPalette::Text, ReadableTextColor(color, QPalette::Text, QPalette::Base));
     w->setPalette(palette);
 }
 
