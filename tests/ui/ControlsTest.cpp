@@ -10,6 +10,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPalette>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -295,4 +296,21 @@ TEST_F(Controls, TabKeyFollowsTabIndex) {
     EXPECT_EQ(first.Widget()->nextInFocusChain(), second.Widget());
     EXPECT_EQ(second.Widget()->nextInFocusChain(), third.Widget());
     EXPECT_EQ(skipped.Widget()->focusPolicy(), Qt::ClickFocus);
+}
+
+TEST_F(Controls, DarkSchemeIsReportedAndKeepsDesignedGreyReadable) {
+    const QPalette light = QApplication::palette();
+    EXPECT_FALSE(IsDarkMode());
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x2D, 0x2D, 0x30));
+    dark.setColor(QPalette::WindowText, QColor(0xE6, 0xE6, 0xE6));
+    QApplication::setPalette(dark);
+    EXPECT_TRUE(IsDarkMode());
+    EXPECT_EQ(FillColor(), Color::RGB(0x2D, 0x2D, 0x30));
+
+    Label& status = window->Make<Label>("lbStatusText");
+    status.TextColor(Color::RGB(0x60, 0x60, 0x60));
+    const QColor drawn = status.Widget()->palette().color(QPalette::WindowText);
+    EXPECT_GT(drawn.lightness(), 0x2D + 96); // clearly lighter than the ground
+    QApplication::setPalette(light);
 }
