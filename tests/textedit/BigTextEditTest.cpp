@@ -447,3 +447,20 @@ TEST_F(BigTextEditTest, WrappedScrollBarLearnsHowManyRowsLinesTake) {
     EXPECT_NEAR(bar->maximum(), steps, steps / 10);  // and the bar knows about how far
     EXPECT_EQ(bar->value(), bar->maximum());
 }
+
+TEST_F(BigTextEditTest, DraggingBelowTheAreaScrollsAndExtendsTheSelection) {
+    std::string s;
+    for (int i = 0; i < 2000; ++i) s += "row " + std::to_string(i) + "\r\n";
+    set(s);
+    QWidget* vp = edit->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(vp, QPoint(5, vp->height() + 40));
+    QTest::qWait(400);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(5, vp->height() + 40));
+    EXPECT_GT(edit->firstVisiblePosition(), 0);
+    EXPECT_EQ(edit->anchorPosition(), 0);
+    EXPECT_GT(edit->cursorPosition(), edit->firstVisiblePosition());
+    const qint64 atRelease = edit->cursorPosition();
+    QTest::qWait(150); // released: scrolling stops
+    EXPECT_EQ(edit->cursorPosition(), atRelease);
+}

@@ -3,6 +3,7 @@
 // breaks, UTF-16 offsets, and a few thousand random edits. Every case runs on
 // the vectorised and the plain scan paths.
 #include "platform/data/Cpu.h"
+#include "platform/ui/textedit/IndexedBuffer.h"
 #include "platform/ui/textedit/TextDocument.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,18 @@ TEST_P(TextDocumentTest, UneditedTextIsTheSameBlock) {
     EXPECT_EQ(empty.size(), 0u);
     EXPECT_EQ(empty.lineCount(), 1u);
     EXPECT_TRUE(empty.text().IsPresent());
+}
+
+TEST_P(TextDocumentTest, OneTextInTwoDocumentsIsIndexedOnce) {
+    using platform::textedit::IndexedBuffer;
+    const MemoryBlock block = MemoryBlock::FromString(std::string(100000, 'a') + "\r\nb");
+    TextDocument first, second;
+    first.setText(block);
+    second.setText(block);
+    EXPECT_TRUE(first.text().IsSameBlock(second.text()));
+    const auto index = IndexedBuffer::ForBlock(block);
+    EXPECT_EQ(index, IndexedBuffer::ForBlock(block));
+    EXPECT_NE(index, IndexedBuffer::ForBlock(MemoryBlock::FromString(std::string(block.View())))); // equal bytes, other block
 }
 
 TEST_P(TextDocumentTest, LineBreakKindsAndEditsAcrossThem) {
