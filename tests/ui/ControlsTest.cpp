@@ -314,3 +314,18 @@ TEST_F(Controls, DarkSchemeIsReportedAndKeepsDesignedGreyReadable) {
     EXPECT_GT(drawn.lightness(), 0x2D + 96); // clearly lighter than the ground
     QApplication::setPalette(light);
 }
+
+TEST_F(Controls, DialogTakesReturnForItsDefaultButtonAndEscToClose) {
+    window->Type(8);
+    PushButton& ok = window->Make<PushButton>("btnOk");
+    ok.Default(true);
+    int pressed = 0;
+    ok.Action.Attach([&](PushButton&) { ++pressed; });
+    window->Show();
+    QApplication::setActiveWindow(window->Widget());
+    QTest::keyClick(window->Widget(), Qt::Key_Return);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(window->IsClosed());
+    QTest::keyClick(window->Widget(), Qt::Key_Escape);
+    EXPECT_TRUE(window->IsClosed());
+}
