@@ -46,8 +46,16 @@ void Runtime::Ensure() {
 int Runtime::Run(const std::function<void()>& openDefaultWindow) {
     if (Application* app = Application::Current())
         Guarded("opening the application", [&] { app->Event_Open(); });
+    bool opened = true;
     if (openDefaultWindow)
-        Guarded("opening the default window", [&] { openDefaultWindow(); });
+        Guarded("opening the default window", [&] {
+            opened = false;
+            openDefaultWindow();
+            opened = true;
+        });
+    // Without its window the program could never be ended by its user: after the report, it ends.
+    if (!opened)
+        return 1;
     return QApplication::exec();
 }
 

@@ -27,7 +27,8 @@ public:
     static void Ensure();
 
     // Raises the application object's Open, runs `openDefaultWindow`, then the
-    // event loop until the application quits. Returns the exit code.
+    // event loop until the application quits. Returns the exit code; 1 without
+    // running the loop when opening the default window failed (after its report).
     int Run(const std::function<void()>& openDefaultWindow);
 
 private:
