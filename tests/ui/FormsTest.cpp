@@ -232,3 +232,18 @@ TEST_F(Forms, ModalWindowIsAnsweredThroughTheSeam) {
     EXPECT_EQ(dialog->opened, 1);
     EXPECT_NE(ImplicitInstance<TestWindow>(), dialog);
 }
+
+TEST_F(Forms, DefaultWindowThatFailsToBuildIsReportedAndTheRunEnds) {
+    int argc = 1;
+    char name[] = "tarnex";
+    char* argv[] = {name, nullptr};
+    Runtime runtime(argc, argv);
+    std::vector<std::string> reports;
+    ScopedModalAnswerers answers({.message = [&](const MessageDialog& box) {
+        reports.push_back(box.Explanation.ToUtf8());
+        return MessageAnswer::ActionButton;
+    }});
+    EXPECT_EQ(runtime.Run([] { ImplicitInstance<uitest::BrokenWindow>(); }), 1);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("Wobble"), std::string::npos);
+}
