@@ -169,6 +169,13 @@ TEST_F(Forms, LockedControlsFollowTheirParentsSize) {
     EXPECT_EQ(view.lbStatusText().Width(), 545);
     EXPECT_EQ(window->btnOk().Left(), 20);   // locked left and top: stays
     EXPECT_EQ(window->cnGrip().Left(), 600); // not locked right: keeps its left
+
+    // Squeezed to almost nothing and grown again, every control is back in its place.
+    view.Width(5);
+    EXPECT_EQ(view.lbStatusText().Width(), 0);
+    view.Width(732);
+    EXPECT_EQ(view.lbStatusText().Width(), 545);
+    EXPECT_EQ(view.lbBytes().Left(), 628);
 }
 
 TEST_F(Forms, EventWithoutHandlerIsANoOp) {

@@ -110,31 +110,31 @@ void AnchorHost::Sync() {
     if (!host_)
         return;
     const QSize now = host_->size();
-    const int dw = now.width() - last_.width();
-    const int dh = now.height() - last_.height();
-    last_ = now;
-    if (dw == 0 && dh == 0)
+    if (now == last_)
         return;
+    last_ = now;
+    // From the remembered distances, not from the last step: a parent squeezed to
+    // nothing and grown again gives every control back its designed place.
     const auto controls = controls_; // a move may add or remove controls
     for (RectControl* control : controls) {
         QWidget* w = control->Widget();
-        if (!w)
+        if (!w || (!control->LockRight() && !control->LockBottom()))
             continue;
         QRect r = w->geometry();
         if (control->LockRight()) {
             if (control->LockLeft())
-                r.setWidth(std::max(0, r.width() + dw));
+                r.setWidth(std::max(0, now.width() - control->rightGap_ - r.x()));
             else
-                r.moveLeft(r.left() + dw);
+                r.moveLeft(now.width() - control->rightGap_ - r.width());
         }
         if (control->LockBottom()) {
             if (control->LockTop())
-                r.setHeight(std::max(0, r.height() + dh));
+                r.setHeight(std::max(0, now.height() - control->bottomGap_ - r.y()));
             else
-                r.moveTop(r.top() + dh);
+                r.moveTop(now.height() - control->bottomGap_ - r.height());
         }
         if (r != w->geometry())
-            control->SetBounds(r.x(), r.y(), r.width(), r.height());
+            control->ApplyBounds(r.x(), r.y(), r.width(), r.height());
     }
 }
 
@@ -208,8 +208,10 @@ void Control::InitialParent(const String& parentName) {
     w->setParent(host);
     w->setGeometry(geometry);
     w->setVisible(visible_);
-    if (rect)
+    if (rect) {
+        rect->RememberGaps();
         AnchorHost::For(host)->Add(rect);
+    }
 }
 
 Window* Control::TrueWindow() const {
@@ -273,6 +275,20 @@ std::int64_t RectControl::Width() const { return Widget() ? Widget()->width() : 
 std::int64_t RectControl::Height() const { return Widget() ? Widget()->height() : 0; }
 
 void RectControl::SetBounds(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
+    ApplyBounds(left, top, width, height);
+    RememberGaps();
+}
+
+void RectControl::RememberGaps() {
+    QWidget* w = Widget();
+    if (!w || !w->parentWidget())
+        return;
+    const QSize parent = w->parentWidget()->size();
+    rightGap_ = parent.width() - (w->x() + w->width());
+    bottomGap_ = parent.height() - (w->y() + w->height());
+}
+
+void RectControl::ApplyBounds(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
     QWidget* w = Widget();
     if (!w)
         return;

@@ -123,7 +123,14 @@ protected:
 
 private:
     friend class AnchorHost;
+    friend class FormOwner;
+    friend class Control;
+    // Moves the widget without touching the remembered distances (anchoring does this).
+    void ApplyBounds(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height);
+    // Remembers the distances of the right and bottom edges from the parent's.
+    void RememberGaps();
     bool lockLeft_ = false, lockTop_ = false, lockRight_ = false, lockBottom_ = false;
+    int rightGap_ = 0, bottomGap_ = 0;
     std::int64_t tabIndex_ = 0;
     bool tabStop_ = true;
     bool transparent_ = false;

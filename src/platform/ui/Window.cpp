@@ -72,8 +72,10 @@ void FormOwner::_AddControl(std::string_view name, std::unique_ptr<Control> cont
     w->setParent(host);
     w->setGeometry(geometry);
     w->setVisible(added.Visible());
-    if (auto* rect = dynamic_cast<RectControl*>(&added))
+    if (auto* rect = dynamic_cast<RectControl*>(&added)) {
+        rect->RememberGaps();
         AnchorHost::For(host)->Add(rect);
+    }
 }
 
 Control* FormOwner::_ControlByName(std::string_view name) const {
