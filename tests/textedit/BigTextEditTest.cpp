@@ -464,3 +464,27 @@ TEST_F(BigTextEditTest, DraggingBelowTheAreaScrollsAndExtendsTheSelection) {
     QTest::qWait(150); // released: scrolling stops
     EXPECT_EQ(edit->cursorPosition(), atRelease);
 }
+
+TEST_F(BigTextEditTest, UndoOfLargeAndSmallEditsWhileTheOwnerReadsTheText) {
+    // The program reads the whole text after every edit, as the text view does.
+    std::string original;
+    for (int i = 0; original.size() < (4u << 20); ++i) original += "line " + std::to_string(i) + "\r\n";
+    set(original);
+    QObject::connect(edit.get(), &BigTextEdit::textEdited, edit.get(), [this] { (void)edit->text(); });
+    edit->setSelection(3, static_cast<qint64>(original.size()) - 3);
+    key(Qt::Key_Delete); // most of the text
+    EXPECT_EQ(text(), original.substr(0, 3) + original.substr(original.size() - 3));
+    keys("typed");
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Home, Qt::ControlModifier);
+    key(Qt::Key_Delete);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(), original.substr(0, 3) + original.substr(original.size() - 3));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(), original);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(text(), original.substr(0, 3) + "typed" + original.substr(original.size() - 3));
+}

@@ -4,6 +4,7 @@
 // the vectorised and the plain scan paths.
 #include "platform/data/Cpu.h"
 #include "platform/ui/textedit/IndexedBuffer.h"
+#include "platform/ui/textedit/PieceTree.h"
 #include "platform/ui/textedit/TextDocument.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,35 @@ TEST_P(TextDocumentTest, RandomEditsAgreeWithAString) {
         }
         ExpectSame(d, s, "round end");
     }
+}
+
+TEST_P(TextDocumentTest, RemovedSpansPutBackRestoreTheText) {
+    // What undo does: keep the pieces an edit removed, put them back in reverse order,
+    // also after reading the text has moved the document onto a new block.
+    std::mt19937_64 rng(99);
+    std::string s;
+    for (int i = 0; i < 3000; ++i) s += (i % 7 == 0) ? "\r\n" : (i % 11 == 0) ? "\r" : "ab\xC3\xA9";
+    const std::string original = s;
+    TextDocument d;
+    d.setText(MemoryBlock::FromString(s));
+    struct Step {
+        std::uint64_t pos, insertedLen;
+        std::vector<platform::textedit::Span> removed;
+    };
+    std::vector<Step> steps;
+    for (int i = 0; i < 400; ++i) {
+        const std::uint64_t pos = rng() % (s.size() + 1);
+        const std::uint64_t len = std::min<std::uint64_t>(rng() % 50, s.size() - pos);
+        const std::string ins = i % 3 ? std::string("x\r") : std::string(i % 2 ? "\n" : "");
+        steps.push_back(Step{pos, ins.size(), d.spans(pos, len)});
+        d.replace(pos, len, ins);
+        s.replace(pos, len, ins);
+        if (i % 50 == 0) {
+            ASSERT_EQ(d.text().View(), s);
+        }
+    }
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) d.replace(it->pos, it->insertedLen, it->removed);
+    ExpectSame(d, original, "all undone");
 }
 
 TEST_P(TextDocumentTest, LargePasteAndTypingRuns) {

@@ -1,6 +1,8 @@
 #include "platform/ui/textedit/BigTextEdit.h"
 
 #include "platform/ui/textedit/BigTextEditAccessible.h"
+#include "platform/ui/textedit/IndexedBuffer.h"
+#include "platform/ui/textedit/PieceTree.h"
 #include "platform/ui/textedit/TextDocument.h"
 
 #include <QAccessible>
@@ -234,6 +236,7 @@ void BigTextEdit::setText(platform::MemoryBlock utf8) {
     widestSeen_ = 0;
     undo_.clear();
     redo_.clear();
+    undoBytes_.reset();
     mergeTyping_ = false;
     preedit_.clear();
     dropLayouts();
@@ -881,29 +884,38 @@ void BigTextEdit::moveCursor(std::uint64_t pos, bool keepAnchor, bool keepX) {
     if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImCursorPosition | Qt::ImAnchorPosition);
 }
 
-void BigTextEdit::applyReplace(std::uint64_t pos, std::uint64_t len, std::string_view bytes) {
+void BigTextEdit::applyReplace(std::uint64_t pos, std::uint64_t len, std::string_view bytes, const std::vector<Span>* spans) {
     std::uint64_t t = rowStart(top_);
-    if (QAccessible::isActive()) {
-        // Screen readers hear what changed; a change too large to spell out is reported as such.
-        constexpr std::uint64_t kSpelled = 1 << 16;
-        const int at = static_cast<int>(std::min<std::uint64_t>(INT_MAX, doc_->utf16Offset(pos)));
-        if (len <= kSpelled && bytes.size() <= kSpelled) {
-            const std::string removed = doc_->read(pos, len);
+    // Screen readers hear what changed; a change too large to spell out is reported as such.
+    constexpr std::uint64_t kSpelled = 1 << 16;
+    const bool tell = QAccessible::isActive();
+    const int at = tell ? static_cast<int>(std::min<std::uint64_t>(INT_MAX, doc_->utf16Offset(pos))) : 0;
+    std::string removed;
+    if (tell && len <= kSpelled) doc_->read(pos, len, removed);
+    if (spans) doc_->replace(pos, len, *spans);
+    else doc_->replace(pos, len, bytes);
+    std::uint64_t insertedLen = bytes.size();
+    if (spans) {
+        insertedLen = 0;
+        for (const Span& s : *spans) insertedLen += s.len;
+    }
+    if (tell) {
+        if (len > kSpelled || insertedLen > kSpelled) {
+            QAccessibleEvent ev(this, QAccessible::TextUpdated);
+            QAccessible::updateAccessibility(&ev);
+        } else {
             if (!removed.empty()) {
                 QAccessibleTextRemoveEvent ev(this, at, QString::fromUtf8(removed.data(), static_cast<qsizetype>(removed.size())));
                 QAccessible::updateAccessibility(&ev);
             }
-            if (!bytes.empty()) {
-                QAccessibleTextInsertEvent ev(this, at, QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+            if (insertedLen) {
+                const std::string inserted = doc_->read(pos, insertedLen);
+                QAccessibleTextInsertEvent ev(this, at, QString::fromUtf8(inserted.data(), static_cast<qsizetype>(inserted.size())));
                 QAccessible::updateAccessibility(&ev);
             }
-        } else {
-            QAccessibleEvent ev(this, QAccessible::TextUpdated);
-            QAccessible::updateAccessibility(&ev);
         }
     }
-    doc_->replace(pos, len, bytes);
-    if (t > pos) t = t >= pos + len ? t - len + bytes.size() : pos;
+    if (t > pos) t = t >= pos + len ? t - len + insertedLen : pos;
     dropLayouts();
     top_ = rowOf(std::min(t, doc_->size()));
 }
@@ -926,24 +938,43 @@ void BigTextEdit::edit(std::uint64_t pos, std::uint64_t len, std::string_view by
     len = std::min(len, doc_->size() - pos);
     if (len == 0 && bytes.empty()) return;
     const bool merge = typing && mergeTyping_ && !undo_.empty() && undo_.back().typing && len == 0 &&
-                       undo_.back().removed.empty() && undo_.back().pos + undo_.back().inserted.size() == pos;
-    if (merge) {
-        undo_.back().inserted.append(bytes);
-    } else {
-        undo_.push_back(UndoStep{pos, doc_->read(pos, len), std::string(bytes), cursor_, anchor_, typing});
-    }
+                       undo_.back().removedLen == 0 && undo_.back().pos + undo_.back().insertedLen == pos;
+    if (!merge) undo_.push_back(UndoStep{pos, len, 0, keepable(doc_->spans(pos, len)), {}, cursor_, anchor_, typing});
     redo_.clear();
     applyReplace(pos, len, bytes);
+    UndoStep& step = undo_.back();
+    step.insertedLen += bytes.size();
+    // Only what was just typed is added: the run typed so far is already kept.
+    for (Span& s : keepable(doc_->spans(pos, bytes.size()))) {
+        if (!step.inserted.empty() && step.inserted.back().buffer == s.buffer &&
+            step.inserted.back().start + step.inserted.back().len == s.start)
+            step.inserted.back().len += s.len;
+        else
+            step.inserted.push_back(std::move(s));
+    }
     cursor_ = anchor_ = pos + bytes.size();
     afterEdit(user);
     mergeTyping_ = typing;
+}
+
+std::vector<Span> BigTextEdit::keepable(std::vector<Span> spans) {
+    constexpr std::uint64_t kLarge = 1 << 20;
+    for (Span& s : spans) {
+        // Typed text lives in small buffers; a large part of a block is worth keeping the block for.
+        if (!s.buffer->isBlock() || (s.len >= kLarge && s.len >= s.buffer->size() / 4)) continue;
+        if (!undoBytes_) undoBytes_ = std::make_shared<IndexedBuffer>();
+        const std::uint64_t at = undoBytes_->append(
+            std::string_view(reinterpret_cast<const char*>(s.buffer->data() + s.start), s.len));
+        s = Span{undoBytes_, at, s.len};
+    }
+    return spans;
 }
 
 void BigTextEdit::undo() {
     if (undo_.empty()) return;
     UndoStep step = std::move(undo_.back());
     undo_.pop_back();
-    applyReplace(step.pos, step.inserted.size(), step.removed);
+    applyReplace(step.pos, step.insertedLen, {}, &step.removed);
     cursor_ = std::min(step.cursorBefore, doc_->size());
     anchor_ = std::min(step.anchorBefore, doc_->size());
     redo_.push_back(std::move(step));
@@ -955,8 +986,8 @@ void BigTextEdit::redo() {
     if (redo_.empty()) return;
     UndoStep step = std::move(redo_.back());
     redo_.pop_back();
-    applyReplace(step.pos, step.removed.size(), step.inserted);
-    cursor_ = anchor_ = step.pos + step.inserted.size();
+    applyReplace(step.pos, step.removedLen, {}, &step.inserted);
+    cursor_ = anchor_ = step.pos + step.insertedLen;
     undo_.push_back(std::move(step));
     mergeTyping_ = false;
     afterEdit(true);

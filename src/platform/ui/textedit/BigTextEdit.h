@@ -21,6 +21,8 @@ class QTextLayout;
 namespace platform::textedit {
 
 class TextDocument;
+class IndexedBuffer;
+struct Span;
 
 class BigTextEdit : public QAbstractScrollArea {
     Q_OBJECT
@@ -134,7 +136,7 @@ private:
     std::uint64_t lineBreakBefore(std::uint64_t lineStart) const;
 
     void moveCursor(std::uint64_t pos, bool keepAnchor, bool keepX = false);
-    void applyReplace(std::uint64_t pos, std::uint64_t len, std::string_view bytes);
+    void applyReplace(std::uint64_t pos, std::uint64_t len, std::string_view bytes, const std::vector<Span>* spans = nullptr);
     void afterEdit(bool user);
     void edit(std::uint64_t pos, std::uint64_t len, std::string_view bytes, bool user, bool typing);
     void deleteSelectionOr(std::uint64_t from, std::uint64_t to);
@@ -194,13 +196,18 @@ private:
     bool atEnd_ = true;
     double wheelRemainder_ = 0;
 
+    // Undo keeps pieces of the text's buffers, not copies: removing a whole
+    // gigabyte costs no more to undo than a word.
     struct UndoStep {
         std::uint64_t pos;
-        std::string removed;
-        std::string inserted;
+        std::uint64_t removedLen, insertedLen;
+        std::vector<Span> removed, inserted;
         std::uint64_t cursorBefore, anchorBefore;
         bool typing;
     };
+    // Spans an undo step can keep without holding on to a whole large block for a few of its bytes.
+    std::vector<Span> keepable(std::vector<Span> spans);
+    std::shared_ptr<IndexedBuffer> undoBytes_;
     std::vector<UndoStep> undo_;
     std::vector<UndoStep> redo_;
     bool mergeTyping_ = false;

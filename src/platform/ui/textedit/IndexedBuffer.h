@@ -31,6 +31,8 @@ public:
     const std::uint8_t* data() const { return data_; }
     std::uint64_t size() const { return size_; }
     const MemoryBlock& block() const { return block_; }
+    // Over a whole block (as opposed to growable).
+    bool isBlock() const { return block_.IsPresent(); }
 
     // Appends (growable buffers only); returns where the bytes start.
     std::uint64_t append(std::string_view bytes);

@@ -208,6 +208,66 @@ void PieceTree::insert(std::uint64_t pos, std::string_view bytes) {
     joinCrLf(pos + n);
 }
 
+std::vector<Span> PieceTree::spans(std::uint64_t pos, std::uint64_t len) const {
+    std::vector<Span> out;
+    struct Collector {
+        const PieceTree& tree;
+        std::vector<Span>& out;
+        void run(const Node* t, std::uint64_t pos, std::uint64_t len) {
+            while (t && len) {
+                const std::uint64_t ll = Len(t->l);
+                if (pos < ll) {
+                    const std::uint64_t take = std::min(len, ll - pos);
+                    run(t->l, pos, take);
+                    len -= take;
+                    pos = ll;
+                    if (!len) return;
+                }
+                if (pos < ll + t->len) {
+                    const std::uint64_t off = pos - ll;
+                    const std::uint64_t take = std::min(len, t->len - off);
+                    if (!out.empty() && out.back().buffer == tree.buffers_[t->buf] &&
+                        out.back().start + out.back().len == t->start + off) {
+                        out.back().len += take;
+                    } else {
+                        out.push_back(Span{tree.buffers_[t->buf], t->start + off, take});
+                    }
+                    len -= take;
+                    pos += take;
+                }
+                pos -= ll + t->len;
+                t = t->r;
+            }
+        }
+    } collector{*this, out};
+    collector.run(root_, pos, std::min(len, size() - std::min(pos, size())));
+    return out;
+}
+
+std::uint32_t PieceTree::bufferIndex(const std::shared_ptr<const IndexedBuffer>& b) {
+    for (std::size_t i = 0; i < buffers_.size(); ++i)
+        if (buffers_[i] == b) return static_cast<std::uint32_t>(i);
+    buffers_.push_back(b);
+    return static_cast<std::uint32_t>(buffers_.size() - 1);
+}
+
+void PieceTree::insert(std::uint64_t pos, const std::vector<Span>& spans) {
+    pos = std::min(pos, size());
+    std::uint64_t total = 0;
+    Node* middle = nullptr;
+    for (const Span& s : spans) {
+        if (!s.len) continue;
+        middle = merge(middle, makeNode(bufferIndex(s.buffer), s.start, s.len));
+        total += s.len;
+    }
+    if (!middle) return;
+    Node *left, *right;
+    split(root_, pos, left, right);
+    root_ = merge(merge(left, middle), right);
+    joinCrLf(pos);
+    joinCrLf(pos + total);
+}
+
 void PieceTree::erase(std::uint64_t pos, std::uint64_t len) {
     pos = std::min(pos, size());
     len = std::min(len, size() - pos);

@@ -16,6 +16,13 @@
 
 namespace platform::textedit {
 
+// A run of bytes of one buffer, kept by whoever holds it (an undo step, say):
+// buffers never change what they hold, so a span stays valid.
+struct Span {
+    std::shared_ptr<const IndexedBuffer> buffer;
+    std::uint64_t start = 0, len = 0;
+};
+
 class PieceTree {
 public:
     PieceTree();
@@ -35,6 +42,9 @@ public:
     void copyTo(std::uint64_t pos, std::uint64_t len, std::uint8_t* out) const;
 
     void insert(std::uint64_t pos, std::string_view bytes);
+    // The pieces of [pos, pos+len), and putting such pieces back: no bytes copied.
+    std::vector<Span> spans(std::uint64_t pos, std::uint64_t len) const;
+    void insert(std::uint64_t pos, const std::vector<Span>& spans);
     void erase(std::uint64_t pos, std::uint64_t len);
 
     // Breaks that end at or before pos.
@@ -59,6 +69,7 @@ private:
     static void destroy(Node* t);
     const Node* nodeAt(std::uint64_t& pos) const;
     void joinCrLf(std::uint64_t pos);
+    std::uint32_t bufferIndex(const std::shared_ptr<const IndexedBuffer>& b);
     const IndexedBuffer& buffer(std::uint32_t i) const { return *buffers_[i]; }
 
     std::vector<std::shared_ptr<const IndexedBuffer>> buffers_; // 0: original

@@ -56,6 +56,17 @@ void TextDocument::replace(std::uint64_t pos, std::uint64_t len, std::string_vie
     tree_->insert(pos, bytes);
 }
 
+std::vector<Span> TextDocument::spans(std::uint64_t pos, std::uint64_t len) const { return tree_->spans(pos, len); }
+
+void TextDocument::replace(std::uint64_t pos, std::uint64_t len, const std::vector<Span>& spans) {
+    pos = std::min(pos, size());
+    len = std::min(len, size() - pos);
+    if (len == 0 && spans.empty()) return;
+    edited_ = true;
+    tree_->erase(pos, len);
+    tree_->insert(pos, spans);
+}
+
 std::uint64_t TextDocument::lineCount() const { return tree_->breaks() + 1; }
 
 std::uint64_t TextDocument::lineOf(std::uint64_t pos) const { return tree_->breaksBefore(std::min(pos, size())); }

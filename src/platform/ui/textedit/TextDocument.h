@@ -10,10 +10,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::textedit {
 
 class PieceTree;
+struct Span;
 
 class TextDocument {
 public:
@@ -38,6 +40,9 @@ public:
     void copyTo(std::uint64_t pos, std::uint64_t len, void* out) const;
 
     void replace(std::uint64_t pos, std::uint64_t len, std::string_view bytes);
+    // Undo keeps what an edit removed or inserted as spans, which cost no copy of the bytes.
+    std::vector<Span> spans(std::uint64_t pos, std::uint64_t len) const;
+    void replace(std::uint64_t pos, std::uint64_t len, const std::vector<Span>& spans);
 
     // Lines: line n starts after the n-th break. There is always at least one line.
     std::uint64_t lineCount() const;
