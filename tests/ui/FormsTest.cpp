@@ -65,6 +65,7 @@ TEST_F(Forms, StreamsMatchNamesWithoutCaseAndTakeEveryLayout) {
     Label& lb = window->Make<Label>("lbText", label.view());
     EXPECT_TRUE(lb.Multiline());
     EXPECT_EQ(lb.Text().View(), "two\r\nlines");
+    EXPECT_EQ(static_cast<QLabel*>(lb.Widget())->text(), QStringLiteral("two\nlines"));
     EXPECT_EQ(lb.TextColor(), Color::RGB(0x60, 0x60, 0x60));
     EXPECT_EQ(lb.Index(), -2147483648LL);
 

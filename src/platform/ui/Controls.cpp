@@ -68,7 +68,10 @@ String Label::Text() const { return text_; }
 
 void Label::Text(const String& text) {
     text_ = String::FromUtf8(text.ToUtf8());
-    static_cast<QLabel*>(Widget())->setText(ToQString(text));
+    // Shown with plain line feeds (a CR would draw as a glyph); read back exactly as set.
+    QString shown = ToQString(text);
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    static_cast<QLabel*>(Widget())->setText(shown);
 }
 
 void Label::Multiline(bool value) {
