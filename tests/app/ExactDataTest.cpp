@@ -52,8 +52,8 @@ std::vector<Fixture> Fixtures() {
     for (char& c : random)
         c = static_cast<char>(rng() & 0xFF);
     random[3] = '\x01';  // binary for sure
-    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff" "a", 37) +
-                            random.substr(0, 200);
+    static constexpr char kPngHead[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff" "a";
+    const std::string png = std::string(kPngHead, sizeof kPngHead - 1) + random.substr(0, 200);
     return {
         {"empty", "", false},
         {"ascii-lf", "first line\nsecond line\n", false},

@@ -20,7 +20,8 @@ namespace {
 
 constexpr char kWelcome[] = "Welcome. Enter text or click 'Open...' to encode to or decode shown data.";
 // The first bytes of a PNG file, then some binary data.
-const std::string kPng = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 33);
+constexpr char kPngBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0";
+const std::string kPng(kPngBytes, sizeof kPngBytes - 1);
 
 TEST(StartUp, ApplicationObjectCarriesVersionDataAndSharesTheMenuBar) {
     platform::Runtime::Ensure();
