@@ -33,6 +33,7 @@ public:
     static ContainerTextArea& TextView(const WindowMain& w) { return w.ContainerTextArea1(); }
     static ContainerBinaryData& BinaryView(const WindowMain& w) { return w.ContainerBinaryData1(); }
     static ContainerFooter& Footer(const WindowMain& w) { return w.ContainerFooter1(); }
+    static platform::Rectangle& Background(const WindowMain& w) { return w.Rectangle1(); }
 };
 
 namespace test {

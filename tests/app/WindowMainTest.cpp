@@ -2,6 +2,8 @@
 // items' state, undo, view selection, the dialogs and quitting.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPalette>
 #include <QTest>
 #include <QWidget>
 
@@ -10,6 +12,7 @@
 #include "main_window/App.h"
 #include "main_window/Startup.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/TextArea.h"
 #include "platform/ui/Window.h"
 #include "views/ContainerBinaryData.h"
@@ -69,6 +72,22 @@ TEST(StartUp, WindowOpensWithWelcomeEmptyFooterAndDataItemsDisabled) {
     // Opening assigned an empty buffer; typing detects no encoding.
     EXPECT_TRUE(WindowMainTestAccess::RawData(d.Window()).IsPresent());
     EXPECT_EQ(WindowMainTestAccess::Encoding(d.Window()), platform::Encodings::UTF8());
+}
+
+TEST(StartUp, BackgroundFollowsADarkPalette) {
+    platform::Runtime::Ensure();
+    const QPalette before = QApplication::palette();
+    for (bool dark : {false, true}) {
+        QPalette palette = before;
+        palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x20) : QColor(0xEF, 0xEF, 0xEF));
+        palette.setColor(QPalette::WindowText, dark ? QColor(0xF0, 0xF0, 0xF0) : QColor(0x10, 0x10, 0x10));
+        QApplication::setPalette(palette);
+        AppDriver d;
+        const platform::Color fill = WindowMainTestAccess::Background(d.Window()).FillColor();
+        EXPECT_EQ(fill, dark ? platform::Color::RGB(0x33, 0x33, 0x33) : platform::Color::RGB(0xC0, 0xC0, 0xC0))
+            << (dark ? "dark" : "light");
+    }
+    QApplication::setPalette(before);
 }
 
 TEST(Editing, TypedAndPastedTextFillTheBufferAndEnableTheDataItems) {
