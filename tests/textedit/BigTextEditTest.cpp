@@ -488,3 +488,17 @@ TEST_F(BigTextEditTest, UndoOfLargeAndSmallEditsWhileTheOwnerReadsTheText) {
     key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(text(), original.substr(0, 3) + "typed" + original.substr(original.size() - 3));
 }
+
+TEST_F(BigTextEditTest, LargeTextShowsAtOnceAndItsScrollBarBecomesExact) {
+    std::string s;
+    for (int i = 0; s.size() < (20u << 20); ++i) s += "line " + std::to_string(i) + "\r\n";
+    std::uint64_t lines = 1;
+    for (char c : s) lines += c == '\n';
+    set(s); // indexed on other threads
+    edit->grab();
+    EXPECT_EQ(edit->firstVisiblePosition(), 0);
+    QScrollBar* bar = edit->verticalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() + bar->pageStep() == static_cast<int>(lines); }, 5000));
+    bar->setValue(bar->maximum() / 2);
+    EXPECT_EQ(edit->firstVisiblePosition(), static_cast<qint64>(s.find("line " + std::to_string(bar->value()) + "\r\n")));
+}

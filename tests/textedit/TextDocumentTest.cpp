@@ -111,6 +111,36 @@ TEST_P(TextDocumentTest, OneTextInTwoDocumentsIsIndexedOnce) {
     EXPECT_NE(index, IndexedBuffer::ForBlock(MemoryBlock::FromString(std::string(block.View())))); // equal bytes, other block
 }
 
+TEST_P(TextDocumentTest, LargeTextAnswersNearbyLinesWhileItIsIndexed) {
+    // Large texts are indexed on other threads; what the first screen asks is answered at once.
+    std::string pattern;
+    for (int i = 0; pattern.size() < 65536; ++i) pattern += (i % 3 ? "some line\r\n" : "other\n") + std::to_string(i) + "\r";
+    std::string s;
+    while (s.size() < (17u << 20)) s += pattern;
+    const MemoryBlock block = MemoryBlock::FromString(s);
+    std::uint64_t lines = 1;
+    for (std::size_t i = 0; i < s.size(); ++i) lines += s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'));
+    std::vector<std::uint64_t> starts;
+    for (std::size_t i = 0; i < 20000; ++i)
+        if (s[i] == '\n' || (s[i] == '\r' && s[i + 1] != '\n')) starts.push_back(i + 1);
+    for (int round = 0; round < 3; ++round) {
+        TextDocument d;
+        d.setText(block);
+        const std::uint64_t pos = 5000 + static_cast<std::uint64_t>(round) * 7;
+        const auto line = static_cast<std::uint64_t>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin());
+        EXPECT_EQ(d.lineStart(pos), line ? starts[line - 1] : 0);
+        EXPECT_EQ(d.lineOf(pos), line);
+        EXPECT_EQ(d.startOfLine(3), starts[2]);
+        std::uint64_t end = starts[line] - 1;
+        if (s[end] == '\n' && s[end - 1] == '\r') --end;
+        EXPECT_EQ(d.lineEnd(pos), end);
+        EXPECT_EQ(d.lineEnd(s.size() - 1), s.size() - 1); // far away: waits for the index
+        d.replace(pos, 0, "\n");
+        EXPECT_EQ(d.lineOf(pos + 1), line + 1);
+        EXPECT_EQ(d.lineCount(), lines + 1);
+    }
+}
+
 TEST_P(TextDocumentTest, LineBreakKindsAndEditsAcrossThem) {
     struct Case {
         const char* name;

@@ -615,12 +615,28 @@ void BigTextEdit::updateScrollBars() {
     QScrollBar* v = verticalScrollBar();
     const int full = fullRows();
     barsRowsPerByte_ = extraRowsPerByte();
-    const std::uint64_t total = wrap_ ? estimatedRow(doc_->size()) + 1 : doc_->lineCount();
+    std::uint64_t total, topRow;
+    if (doc_->indexReady()) {
+        total = wrap_ ? estimatedRow(doc_->size()) + 1 : doc_->lineCount();
+        topRow = estimatedRow(rowStart(top_));
+    } else {
+        // The text is still being indexed: rows are guessed from those on screen
+        // until the index is there, which the poll below waits for.
+        const std::uint64_t top = rowStart(top_);
+        Row r = top_;
+        int n = 1;
+        while (n < full && nextRow(r)) ++n;
+        const double bytesPerRow =
+            n > 1 ? std::max(1.0, static_cast<double>(rowStart(r) - top) / (n - 1)) : static_cast<double>(doc_->size() + 1);
+        total = static_cast<std::uint64_t>(static_cast<double>(doc_->size()) / bytesPerRow) + 1;
+        topRow = static_cast<std::uint64_t>(static_cast<double>(top) / bytesPerRow);
+        if (!indexPoll_.isActive()) indexPoll_.start(10, this);
+    }
     const long long maxV = std::clamp<long long>(static_cast<long long>(total) - full, 0, INT_MAX - 1);
     v->setRange(0, static_cast<int>(maxV));
     v->setPageStep(full);
     v->setSingleStep(1);
-    long long value = static_cast<long long>(estimatedRow(rowStart(top_)));
+    long long value = static_cast<long long>(topRow);
     if (atEnd_ && !(top_.item == 0 && top_.sub == 0)) value = maxV;
     value = std::min(value, maxV);
     if (value == maxV && !atEnd_ && maxV > 0) value = maxV - 1;
@@ -1248,6 +1264,11 @@ void BigTextEdit::timerEvent(QTimerEvent* e) {
         const QPoint clamped(lastMousePos_.x(), std::clamp(lastMousePos_.y(), r.top(), r.bottom()));
         cursor_ = static_cast<std::uint64_t>(positionAt(clamped));
         viewport()->update();
+    } else if (e->timerId() == indexPoll_.timerId()) {
+        if (doc_->indexReady()) {
+            indexPoll_.stop();
+            updateScrollBars();
+        }
     } else if (e->timerId() == tripleClick_.timerId()) {
         tripleClick_.stop();
     } else {

@@ -190,6 +190,7 @@ private:
     QBasicTimer blink_;
     QBasicTimer autoScroll_;
     QBasicTimer tripleClick_;
+    QBasicTimer indexPoll_;
     QPoint tripleClickPoint_;
     QPoint lastMousePos_;
     bool selectingByMouse_ = false;

@@ -13,6 +13,8 @@ namespace {
 // Large texts are indexed on several cores: the scan is memory-bound per core.
 constexpr std::uint64_t kParallelChunks = 4096; // 16 MiB
 constexpr unsigned kMaxThreads = 4;
+// Blocks from this size on are indexed while the first screen is shown.
+constexpr std::uint64_t kBackground = 16u << 20;
 } // namespace
 
 std::shared_ptr<const IndexedBuffer> IndexedBuffer::ForBlock(const MemoryBlock& block) {
@@ -31,7 +33,7 @@ std::shared_ptr<const IndexedBuffer> IndexedBuffer::ForBlock(const MemoryBlock& 
             if (auto shared = e.index.lock(); shared && shared->block().IsSameBlock(block)) return shared;
         }
     }
-    auto made = std::make_shared<const IndexedBuffer>(block);
+    auto made = std::make_shared<const IndexedBuffer>(block, block.Size() >= kBackground);
     recent[nextSlot] = Entry{block.Data(), block.Size(), made};
     nextSlot = (nextSlot + 1) % 2;
     return made;
@@ -39,16 +41,35 @@ std::shared_ptr<const IndexedBuffer> IndexedBuffer::ForBlock(const MemoryBlock& 
 
 IndexedBuffer::IndexedBuffer() : breakPrefix_(1, 0), unitPrefix_(1, 0) {}
 
-IndexedBuffer::IndexedBuffer(MemoryBlock block) : block_(std::move(block)) {
+IndexedBuffer::IndexedBuffer(MemoryBlock block, bool inBackground) : block_(std::move(block)) {
     data_ = block_.Data();
     size_ = block_.Size();
     breakPrefix_.assign(1, 0);
     unitPrefix_.assign(1, 0);
-    indexChunks(0);
+    if (!inBackground) {
+        indexChunks(0);
+        return;
+    }
+    ready_.store(false, std::memory_order_relaxed);
+    worker_ = std::thread([this] {
+        indexChunks(0);
+        {
+            std::lock_guard lock(mutex_);
+            ready_.store(true, std::memory_order_release);
+        }
+        readyChanged_.notify_all();
+    });
 }
 
 IndexedBuffer::~IndexedBuffer() {
+    if (worker_.joinable()) worker_.join();
     if (owned_) FreeLarge(owned_, capacity_);
+}
+
+void IndexedBuffer::wait() const {
+    if (ready()) return;
+    std::unique_lock lock(mutex_);
+    readyChanged_.wait(lock, [this] { return ready(); });
 }
 
 void IndexedBuffer::indexChunks(std::uint64_t first) {
@@ -107,11 +128,13 @@ std::uint64_t IndexedBuffer::append(std::string_view bytes) {
 }
 
 std::uint64_t IndexedBuffer::prefixBreaks(std::uint64_t x) const {
+    wait();
     const std::uint64_t c = x >> kChunkBits, start = c << kChunkBits;
     return breakPrefix_[c] + scan::CountBreaks(data_ + start, x - start, byteAfter(x));
 }
 
 std::uint64_t IndexedBuffer::prefixUnits(std::uint64_t x) const {
+    wait();
     const std::uint64_t c = x >> kChunkBits, start = c << kChunkBits;
     return unitPrefix_[c] + scan::CountUnits(data_ + start, x - start);
 }
@@ -132,6 +155,7 @@ std::uint64_t IndexedBuffer::breakEnd(std::uint64_t a, std::uint64_t b, std::uin
     const std::uint64_t base = prefixBreaks(a);
     if (k > prefixBreaks(b) - base) return b; // the piece's own last CR
     const std::uint64_t target = base + k;
+    wait();
     const auto it = std::upper_bound(breakPrefix_.begin(), breakPrefix_.end(), target - 1);
     const std::uint64_t c = static_cast<std::uint64_t>(it - breakPrefix_.begin()) - 1;
     const std::uint64_t s = std::max(a, c << kChunkBits);

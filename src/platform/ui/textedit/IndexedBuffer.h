@@ -7,8 +7,12 @@
 
 #include "platform/data/MemoryBlock.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -20,13 +24,18 @@ public:
     static constexpr std::uint64_t kChunk = std::uint64_t(1) << kChunkBits;
 
     // Fixed over a block; the index of a block already indexed is shared, not rebuilt.
+    // A large block is indexed on worker threads: see ready() and wait().
     static std::shared_ptr<const IndexedBuffer> ForBlock(const MemoryBlock& block);
     // Empty and growable.
     IndexedBuffer();
-    explicit IndexedBuffer(MemoryBlock block);
+    explicit IndexedBuffer(MemoryBlock block, bool inBackground = false);
     ~IndexedBuffer();
     IndexedBuffer(const IndexedBuffer&) = delete;
     IndexedBuffer& operator=(const IndexedBuffer&) = delete;
+
+    // The bytes are there from the start; the counts once ready.
+    bool ready() const { return ready_.load(std::memory_order_acquire); }
+    void wait() const;
 
     const std::uint8_t* data() const { return data_; }
     std::uint64_t size() const { return size_; }
@@ -50,6 +59,7 @@ public:
 
     // Extra memory the index takes.
     std::size_t indexBytes() const {
+        wait();
         return (breakPrefix_.capacity() + unitPrefix_.capacity()) * sizeof(std::uint64_t) + capacity_;
     }
 
@@ -67,6 +77,11 @@ private:
     // Entry c: counts over bytes [0, c * kChunk), for every whole chunk.
     std::vector<std::uint64_t> breakPrefix_;
     std::vector<std::uint64_t> unitPrefix_;
+
+    std::atomic<bool> ready_{true};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable readyChanged_;
+    std::thread worker_;
 };
 
 } // namespace platform::textedit

@@ -39,10 +39,22 @@ void PieceTree::reset(const MemoryBlock& original) {
     buffers_.push_back(IndexedBuffer::ForBlock(original));
     added_ = std::make_shared<IndexedBuffer>();
     buffers_.push_back(added_);
-    if (original.Size()) root_ = makeNode(0, 0, original.Size());
+    pending_ = false;
+    if (original.Size()) {
+        pending_ = !buffer(0).ready();
+        root_ = makeNode(0, 0, original.Size(), !pending_);
+    }
 }
 
-PieceTree::Node* PieceTree::makeNode(std::uint32_t buffer, std::uint64_t start, std::uint64_t len) {
+void PieceTree::settle() const {
+    if (!pending_) return;
+    buffer(0).wait();
+    setPiece(root_);
+    update(root_);
+    pending_ = false;
+}
+
+PieceTree::Node* PieceTree::makeNode(std::uint32_t buffer, std::uint64_t start, std::uint64_t len, bool counted) {
     auto* n = new Node;
     seed_ ^= seed_ << 13;
     seed_ ^= seed_ >> 7;
@@ -51,7 +63,7 @@ PieceTree::Node* PieceTree::makeNode(std::uint32_t buffer, std::uint64_t start, 
     n->buf = buffer;
     n->start = start;
     n->len = len;
-    setPiece(n);
+    if (counted) setPiece(n);
     update(n);
     ++nodes_;
     return n;
@@ -117,8 +129,14 @@ void PieceTree::destroy(Node* t) {
 }
 
 std::uint64_t PieceTree::size() const { return Len(root_); }
-std::uint64_t PieceTree::breaks() const { return Breaks(root_); }
-std::uint64_t PieceTree::units() const { return Units(root_); }
+std::uint64_t PieceTree::breaks() const {
+    settle();
+    return Breaks(root_);
+}
+std::uint64_t PieceTree::units() const {
+    settle();
+    return Units(root_);
+}
 
 bool PieceTree::isOriginal() const {
     if (!root_) return buffer(0).size() == 0;
@@ -178,6 +196,7 @@ void PieceTree::copyTo(std::uint64_t pos, std::uint64_t len, std::uint8_t* out) 
 }
 
 void PieceTree::insert(std::uint64_t pos, std::string_view bytes) {
+    settle();
     if (bytes.empty()) return;
     pos = std::min(pos, size());
     const std::uint64_t n = bytes.size();
@@ -252,6 +271,7 @@ std::uint32_t PieceTree::bufferIndex(const std::shared_ptr<const IndexedBuffer>&
 }
 
 void PieceTree::insert(std::uint64_t pos, const std::vector<Span>& spans) {
+    settle();
     pos = std::min(pos, size());
     std::uint64_t total = 0;
     Node* middle = nullptr;
@@ -269,6 +289,7 @@ void PieceTree::insert(std::uint64_t pos, const std::vector<Span>& spans) {
 }
 
 void PieceTree::erase(std::uint64_t pos, std::uint64_t len) {
+    settle();
     pos = std::min(pos, size());
     len = std::min(len, size() - pos);
     if (!len) return;
@@ -311,6 +332,7 @@ void PieceTree::joinCrLf(std::uint64_t pos) {
 }
 
 std::uint64_t PieceTree::breaksBefore(std::uint64_t pos) const {
+    settle();
     std::uint64_t acc = 0;
     const Node* t = root_;
     while (t) {
@@ -330,6 +352,7 @@ std::uint64_t PieceTree::breaksBefore(std::uint64_t pos) const {
 }
 
 std::uint64_t PieceTree::breakEnd(std::uint64_t n) const {
+    settle();
     std::uint64_t off = 0;
     const Node* t = root_;
     while (t) {
@@ -349,6 +372,7 @@ std::uint64_t PieceTree::breakEnd(std::uint64_t n) const {
 }
 
 std::uint64_t PieceTree::unitsBefore(std::uint64_t pos) const {
+    settle();
     std::uint64_t acc = 0;
     const Node* t = root_;
     while (t) {
@@ -368,6 +392,7 @@ std::uint64_t PieceTree::unitsBefore(std::uint64_t pos) const {
 }
 
 std::uint64_t PieceTree::unitByte(std::uint64_t u) const {
+    settle();
     std::uint64_t off = 0;
     const Node* t = root_;
     while (t) {
@@ -389,12 +414,14 @@ std::uint64_t PieceTree::unitByte(std::uint64_t u) const {
 std::size_t PieceTree::pieceCount() const { return nodes_; }
 
 std::size_t PieceTree::extraBytes() const {
+    settle();
     std::size_t n = nodes_ * sizeof(Node);
     for (const auto& b : buffers_) n += b->indexBytes();
     return n;
 }
 
 bool PieceTree::check() const {
+    settle();
     bool ok = true;
     int prevLast = -1;
     std::size_t count = 0;

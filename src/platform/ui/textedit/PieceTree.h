@@ -31,6 +31,9 @@ public:
     PieceTree& operator=(const PieceTree&) = delete;
 
     void reset(const MemoryBlock& original);
+    // False while a large original is still being indexed: bytes can be read,
+    // counts not yet. Everything that needs counts waits for them.
+    bool ready() const { return !pending_ || buffer(0).ready(); }
 
     std::uint64_t size() const;
     std::uint64_t breaks() const;
@@ -61,7 +64,8 @@ public:
 
 private:
     struct Node;
-    Node* makeNode(std::uint32_t buffer, std::uint64_t start, std::uint64_t len);
+    Node* makeNode(std::uint32_t buffer, std::uint64_t start, std::uint64_t len, bool counted = true);
+    void settle() const;
     void setPiece(Node* n) const;
     static void update(Node* n);
     void split(Node* t, std::uint64_t pos, Node*& left, Node*& right);
@@ -77,6 +81,7 @@ private:
     Node* root_ = nullptr;
     std::uint64_t seed_ = 0x9E3779B97F4A7C15ull;
     std::size_t nodes_ = 0;
+    mutable bool pending_ = false; // the root's counts wait for the original's index
 };
 
 } // namespace platform::textedit

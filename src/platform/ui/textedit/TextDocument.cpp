@@ -1,10 +1,17 @@
 #include "platform/ui/textedit/TextDocument.h"
 
+#include "platform/ui/textedit/LineScan.h"
 #include "platform/ui/textedit/PieceTree.h"
 
 #include <algorithm>
 
 namespace platform::textedit {
+
+namespace {
+// While a large text is still being indexed, lines near a position are found
+// by looking at the bytes around it, this far at most.
+constexpr std::uint64_t kNearby = 1u << 20;
+} // namespace
 
 TextDocument::TextDocument() : tree_(std::make_unique<PieceTree>()), original_(MemoryBlock(0)) {}
 TextDocument::~TextDocument() = default;
@@ -69,16 +76,51 @@ void TextDocument::replace(std::uint64_t pos, std::uint64_t len, const std::vect
 
 std::uint64_t TextDocument::lineCount() const { return tree_->breaks() + 1; }
 
-std::uint64_t TextDocument::lineOf(std::uint64_t pos) const { return tree_->breaksBefore(std::min(pos, size())); }
+std::uint64_t TextDocument::lineOf(std::uint64_t pos) const {
+    pos = std::min(pos, size());
+    if (!tree_->ready() && pos <= kNearby)
+        return scan::CountBreaks(original_.Data(), pos, pos < original_.Size() ? original_.Data()[pos] : -1);
+    return tree_->breaksBefore(pos);
+}
 
 std::uint64_t TextDocument::startOfLine(std::uint64_t line) const {
     if (line == 0) return 0;
+    if (!tree_->ready()) {
+        const std::uint64_t n = std::min(original_.Size(), kNearby);
+        const std::size_t end = scan::FindBreakEnd(original_.Data(), n, n < original_.Size() ? original_.Data()[n] : -1, line);
+        if (end != SIZE_MAX) return end;
+    }
     return tree_->breakEnd(std::min(line, tree_->breaks()));
 }
 
-std::uint64_t TextDocument::lineStart(std::uint64_t pos) const { return startOfLine(lineOf(pos)); }
+bool TextDocument::indexReady() const { return tree_->ready(); }
+
+std::uint64_t TextDocument::lineStart(std::uint64_t pos) const {
+    if (!tree_->ready()) {
+        // Unedited: the bytes are the original block's.
+        const std::uint8_t* p = original_.Data();
+        const std::uint64_t n = original_.Size();
+        pos = std::min(pos, n);
+        const std::uint64_t stop = pos > kNearby ? pos - kNearby : 0;
+        for (std::uint64_t j = pos; j > stop; --j) {
+            if (p[j - 1] == '\n' || (p[j - 1] == '\r' && (j == n || p[j] != '\n'))) return j;
+        }
+        if (stop == 0) return 0;
+    }
+    return startOfLine(lineOf(pos));
+}
 
 std::uint64_t TextDocument::lineEnd(std::uint64_t pos) const {
+    if (!tree_->ready()) {
+        const std::uint8_t* p = original_.Data();
+        const std::uint64_t n = original_.Size();
+        if (pos >= n) return n;
+        if (p[pos] == '\n' && pos > 0 && p[pos - 1] == '\r') return pos - 1;
+        const std::uint64_t stop = std::min(n, pos + kNearby);
+        for (std::uint64_t i = pos; i < stop; ++i)
+            if (p[i] == '\n' || p[i] == '\r') return i;
+        if (stop == n) return n;
+    }
     const std::uint64_t line = lineOf(pos);
     if (line >= tree_->breaks()) return size();
     const std::uint64_t end = tree_->breakEnd(line + 1);

@@ -44,6 +44,11 @@ public:
     std::vector<Span> spans(std::uint64_t pos, std::uint64_t len) const;
     void replace(std::uint64_t pos, std::uint64_t len, const std::vector<Span>& spans);
 
+    // A large text is indexed in the background: until then lines near the
+    // start or near a given position are found from the bytes, and the rest
+    // (line counts, UTF-16 offsets, edits) waits for the index.
+    bool indexReady() const;
+
     // Lines: line n starts after the n-th break. There is always at least one line.
     std::uint64_t lineCount() const;
     std::uint64_t lineOf(std::uint64_t pos) const;
