@@ -62,6 +62,7 @@ IndexedBuffer::IndexedBuffer(MemoryBlock block, bool inBackground) : block_(std:
 }
 
 IndexedBuffer::~IndexedBuffer() {
+    abandoned_.store(true, std::memory_order_relaxed);
     if (worker_.joinable()) worker_.join();
     if (owned_) FreeLarge(owned_, capacity_);
 }
@@ -80,6 +81,7 @@ void IndexedBuffer::indexChunks(std::uint64_t first) {
     // Per-chunk counts go to entry c+1 first, then become running totals.
     const auto countRange = [this](std::uint64_t from, std::uint64_t to) {
         for (std::uint64_t c = from; c < to; ++c) {
+            if ((c & 255) == 0 && abandoned_.load(std::memory_order_relaxed)) return;
             const std::uint64_t start = c << kChunkBits;
             const scan::Counts n = scan::Count(data_ + start, kChunk, byteAfter(start + kChunk));
             breakPrefix_[c + 1] = n.breaks;

@@ -79,6 +79,7 @@ private:
     std::vector<std::uint64_t> unitPrefix_;
 
     std::atomic<bool> ready_{true};
+    std::atomic<bool> abandoned_{false}; // destroyed while indexing: the workers stop early
     mutable std::mutex mutex_;
     mutable std::condition_variable readyChanged_;
     std::thread worker_;
