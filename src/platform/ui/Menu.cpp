@@ -100,7 +100,8 @@ void MenuItem::Sync() {
     if (!action_)
         return;
     action_->setSeparator(IsSeparator());
-    action_->setText(ToQString(text_));
+    // A separator's "-" is a marker, not a caption: some styles would draw it.
+    action_->setText(IsSeparator() ? QString() : ToQString(text_));
     action_->setShortcut(ShortcutOf(commandKey_));
     action_->setVisible(visible_);
     action_->setEnabled(enabled_);

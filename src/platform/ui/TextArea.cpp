@@ -148,6 +148,9 @@ public:
     void replaceSelection(std::string_view utf8, bool asUserEdit) override {
         Quiet quiet(edit_, !asUserEdit);
         edit_->textCursor().insertText(QStringFromUtf8(utf8));
+        // A read-only value is read from its start, not scrolled to the end of the insertion.
+        if (edit_->isReadOnly())
+            edit_->moveCursor(QTextCursor::Start);
     }
     void selectAll() override { edit_->selectAll(); }
     void setWordWrap(bool wrap) override {

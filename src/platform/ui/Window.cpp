@@ -533,7 +533,10 @@ void Window::Open() {
     if (!impl_->placed) {
         QWidget* over = w->parentWidget() ? w->parentWidget()->window() : QApplication::activeWindow();
         QRect area;
-        if (defaultLocation_ == 1 && over)
+        // A dialog shown within a parent opens over it, as users expect, also when
+        // the location is left to the window system (which may have none).
+        const bool overParent = defaultLocation_ == 1 || (defaultLocation_ == 0 && w->parentWidget());
+        if (overParent && over)
             area = over->frameGeometry();
         else if (defaultLocation_ == 2 || (defaultLocation_ == 1 && !over))
             area = w->screen() ? w->screen()->availableGeometry() : QRect();
