@@ -1,6 +1,7 @@
 #include "platform/ui/Toolbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QLayout>
@@ -119,6 +120,11 @@ Toolbar::Toolbar() : Control(new QToolBar) {
     // Compact, so a full set of captioned items fits a window of moderate width.
     bar->layout()->setSpacing(0);
     bar->layout()->setContentsMargins(2, 1, 2, 1);
+    // Captions under icons read well a little smaller, and then every item fits at the
+    // window's designed width also with the larger interface fonts of some desktops.
+    QFont captions = QApplication::font();
+    captions.setPointSizeF(captions.pointSizeF() * 0.9);
+    bar->setFont(captions);
 }
 
 Toolbar::~Toolbar() {
