@@ -180,11 +180,7 @@ DecodeIntoResult DecodeBase64Into(std::span<const std::uint8_t> text, std::uint8
 }
 
 DecodeResult DecodeBase64(std::span<const std::uint8_t> text) {
-    MemoryBlock block = MemoryBlock::Uninitialized(Base64DecodedMaxSize(text.size()));
-    const DecodeIntoResult r = DecodeBase64Into(text, block.MutableData());
-    if (!r.Ok()) return DecodeResult::Failure(*r.error);
-    block.Truncate(r.size);
-    return DecodeResult::Success(std::move(block));
+    return DecodeToBlock(text, Base64DecodedMaxSize(text.size()), DecodeBase64Into);
 }
 
 } // namespace platform::codecs

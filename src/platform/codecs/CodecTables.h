@@ -1,9 +1,13 @@
 // Lookup tables and small helpers shared by the codecs (internal).
 #pragma once
 
+#include "platform/codecs/DecodeResult.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <utility>
 
 namespace platform::codecs::detail {
 
@@ -51,6 +55,17 @@ inline constexpr std::array<bool, 256> kUrlUnreserved = [] {
 inline void WriteHexByte(std::uint8_t* out, std::uint8_t b) {
     out[0] = static_cast<std::uint8_t>(kHexDigitsUpper[b >> 4]);
     out[1] = static_cast<std::uint8_t>(kHexDigitsUpper[b & 15]);
+}
+
+// Runs a kernel that decodes into a caller's buffer on a block of `maxSize`
+// bytes, cut to what it wrote.
+template <typename Kernel>
+DecodeResult DecodeToBlock(std::span<const std::uint8_t> text, std::size_t maxSize, Kernel kernel) {
+    MemoryBlock block = MemoryBlock::Uninitialized(maxSize);
+    const DecodeIntoResult r = kernel(text, block.MutableData());
+    if (!r.Ok()) return DecodeResult::Failure(*r.error);
+    block.Truncate(r.size);
+    return DecodeResult::Success(std::move(block));
 }
 
 } // namespace platform::codecs::detail

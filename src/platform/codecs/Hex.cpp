@@ -72,11 +72,7 @@ DecodeIntoResult DecodeHexInto(std::span<const std::uint8_t> text, std::uint8_t*
 }
 
 DecodeResult DecodeHex(std::span<const std::uint8_t> text) {
-    MemoryBlock block = MemoryBlock::Uninitialized(HexDecodedMaxSize(text.size()));
-    const DecodeIntoResult r = DecodeHexInto(text, block.MutableData());
-    if (!r.Ok()) return DecodeResult::Failure(*r.error);
-    block.Truncate(r.size);
-    return DecodeResult::Success(std::move(block));
+    return DecodeToBlock(text, HexDecodedMaxSize(text.size()), DecodeHexInto);
 }
 
 } // namespace platform::codecs

@@ -171,11 +171,7 @@ DecodeIntoResult DecodeQuotedPrintableInto(std::span<const std::uint8_t> text, s
 }
 
 DecodeResult DecodeQuotedPrintable(std::span<const std::uint8_t> text) {
-    MemoryBlock block = MemoryBlock::Uninitialized(QuotedPrintableDecodedMaxSize(text.size()));
-    const DecodeIntoResult r = DecodeQuotedPrintableInto(text, block.MutableData());
-    if (!r.Ok()) return DecodeResult::Failure(*r.error);
-    block.Truncate(r.size);
-    return DecodeResult::Success(std::move(block));
+    return DecodeToBlock(text, QuotedPrintableDecodedMaxSize(text.size()), DecodeQuotedPrintableInto);
 }
 
 } // namespace platform::codecs

@@ -72,11 +72,7 @@ DecodeIntoResult DecodeURLComponentInto(std::span<const std::uint8_t> text, std:
 }
 
 DecodeResult DecodeURLComponent(std::span<const std::uint8_t> text) {
-    MemoryBlock block = MemoryBlock::Uninitialized(URLComponentDecodedMaxSize(text.size()));
-    const DecodeIntoResult r = DecodeURLComponentInto(text, block.MutableData());
-    if (!r.Ok()) return DecodeResult::Failure(*r.error);
-    block.Truncate(r.size);
-    return DecodeResult::Success(std::move(block));
+    return DecodeToBlock(text, URLComponentDecodedMaxSize(text.size()), DecodeURLComponentInto);
 }
 
 } // namespace platform::codecs
