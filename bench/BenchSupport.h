@@ -109,4 +109,13 @@ inline void RegisterMemcpy(const std::string& op, const std::vector<std::uint8_t
     });
 }
 
+// Runs the registered cases as the command line selects; 1 on an option it does not know.
+inline int RunRegistered(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace bench

@@ -124,9 +124,5 @@ int main(int argc, char** argv) {
     // TARNEX_BENCH_PLAIN=1 measures the plain path, as on a machine without the vector extensions.
     if (const char* plain = std::getenv("TARNEX_BENCH_PLAIN"); plain && *plain == '1') platform::cpu::ForcePlainPath(true);
     RegisterAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunRegistered(argc, argv);
 }
