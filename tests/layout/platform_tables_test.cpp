@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "layout/ReaderType.h"
 #include "layout/Streams.h"
 #include "platform/data/PropertyStream.h"
 #include "platform/ui/Controls.h"
@@ -17,20 +18,7 @@
 namespace {
 
 using namespace tarnex::layout;
-
-platform::PropertyType ToReaderType(ValueType type) {
-    switch (type) {
-    case ValueType::Boolean: return platform::PropertyType::Boolean;
-    case ValueType::Integer: return platform::PropertyType::Integer;
-    case ValueType::EnumInteger: return platform::PropertyType::EnumInteger;
-    case ValueType::EnumByte: return platform::PropertyType::EnumByte;
-    case ValueType::Single: return platform::PropertyType::Single;
-    case ValueType::Double: return platform::PropertyType::Double;
-    case ValueType::Color: return platform::PropertyType::Color;
-    case ValueType::String: return platform::PropertyType::String;
-    }
-    return platform::PropertyType::String;
-}
+using layouttest::ToReaderType;
 
 // The platform table of the class that a stream is applied to. A placed view
 // is a ContainerControl subclass of the program; its own properties are

@@ -10,12 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/ReaderType.h"
 #include "layout/Streams.h"
 #include "platform/data/PropertyStream.h"
 
 namespace {
 
 using namespace tarnex::layout;
+using layouttest::ToReaderType;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes ToBytes(StreamBytes span) { return Bytes(span.begin(), span.end()); }
@@ -33,20 +35,6 @@ struct Walk {
     std::vector<Entry> entries;
     std::string error;  // empty when the stream is well formed
 };
-
-platform::PropertyType ToReaderType(ValueType type) {
-    switch (type) {
-    case ValueType::Boolean: return platform::PropertyType::Boolean;
-    case ValueType::Integer: return platform::PropertyType::Integer;
-    case ValueType::EnumInteger: return platform::PropertyType::EnumInteger;
-    case ValueType::EnumByte: return platform::PropertyType::EnumByte;
-    case ValueType::Single: return platform::PropertyType::Single;
-    case ValueType::Double: return platform::PropertyType::Double;
-    case ValueType::Color: return platform::PropertyType::Color;
-    case ValueType::String: return platform::PropertyType::String;
-    }
-    return platform::PropertyType::String;
-}
 
 // The reader resolves names through the program's vocabulary.
 std::optional<platform::PropertyType> Lookup(std::string_view name) {
