@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/ui/Object.h"
+
 namespace tarnex::FileTypeGroup {
 
 namespace {
@@ -13,6 +15,12 @@ platform::String S(const char* text) { return platform::String::FromUtf8(text); 
 
 platform::FileType* AllFiles() { return allFiles.get(); }
 platform::FileType* TextFiles() { return textFiles.get(); }
+
+platform::FileType& RegisteredAllFiles() {
+    if (!allFiles)
+        throw platform::NilObjectException("file type AllFiles (not registered)");
+    return *allFiles;
+}
 
 void RegisterFileTypes() {
     allFiles = std::make_unique<platform::FileType>();

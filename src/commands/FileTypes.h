@@ -12,6 +12,9 @@ namespace tarnex::FileTypeGroup {
 platform::FileType* AllFiles();
 platform::FileType* TextFiles();
 
+// The AllFiles record for a view's drops; NilObjectException before RegisterFileTypes has run.
+platform::FileType& RegisteredAllFiles();
+
 // Makes both records and registers them, AllFiles first. Runs once at start-up.
 void RegisterFileTypes();
 

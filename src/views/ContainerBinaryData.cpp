@@ -39,10 +39,7 @@ void ContainerBinaryData::AssumedFileType(const String& value) {
 }
 
 void ContainerBinaryData::Event_Open() {
-    platform::FileType* allFiles = FileTypeGroup::AllFiles();
-    if (!allFiles)
-        throw platform::NilObjectException("file type AllFiles (not registered)");
-    AcceptFileDrop(allFiles->ToString());
+    AcceptFileDrop(FileTypeGroup::RegisteredAllFiles().ToString());
     // Taken once: the view does not follow a later switch of the scheme.
     if (platform::IsDarkMode())
         BackgroundColor(platform::FillColor());

@@ -16,15 +16,6 @@ using platform::String;
 using platform::TextArea;
 namespace S = layout::streams::ContainerTextArea;
 
-namespace {
-platform::FileType& AllFilesType() {
-    platform::FileType* type = FileTypeGroup::AllFiles();
-    if (!type)
-        throw platform::NilObjectException("file type AllFiles (not registered)");
-    return *type;
-}
-} // namespace
-
 ContainerTextArea::ContainerTextArea() = default;
 ContainerTextArea::~ContainerTextArea() = default;
 
@@ -173,7 +164,7 @@ bool ContainerTextArea::AreaConstructContextualMenu(TextArea& sender, platform::
 }
 
 void ContainerTextArea::AreaOpen(TextArea& sender) {
-    sender.AcceptFileDrop(AllFilesType().ToString());
+    sender.AcceptFileDrop(FileTypeGroup::RegisteredAllFiles().ToString());
     sender.AcceptRawDataDrop(FileTypeGroup::AllTypesFilter());
     const std::int64_t result = sender.RevokeDragDrop();
     platform::DebugLog("RevokeDragDrop result: " + std::to_string(result));

@@ -15,6 +15,7 @@ TEST(FileTypes, FilterTextAndRegistration) {
     platform::FileType* all = FileTypeGroup::AllFiles();
     platform::FileType* text = FileTypeGroup::TextFiles();
     ASSERT_NE(all, nullptr);
+    EXPECT_EQ(&FileTypeGroup::RegisteredAllFiles(), all);
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(all->IsRegistered());
     EXPECT_EQ(text->UTI.View(), "public.text");
