@@ -102,6 +102,8 @@ int RunKind(const std::string& kind, std::size_t mib, const std::string& folder)
     }
     // The window stays usable: one more user action after the heavy ones.
     step("type a character", [&] { d.Type("!"); });
+    step("type another character", [&] { d.Type("!"); });
+    step("type a third character", [&] { d.Type("!"); });
     const double peak = PeakMiB();
     std::printf("%-7s peak %.1f MiB for a %zu MiB file (%.1fx; the process before the window: %.1f MiB)\n\n",
                 kind.c_str(), peak, mib, peak / double(mib), baseline);
