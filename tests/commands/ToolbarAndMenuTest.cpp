@@ -200,8 +200,9 @@ TEST(MenuBarTest, FileAndEditMenusWithTheirItems) {
             EXPECT_TRUE(item->Tag().IsEmpty());
             EXPECT_EQ(dynamic_cast<platform::QuitMenuItem*>(item.get()) != nullptr,
                       std::string(items[i].name) == "FileQuit");
-            if (!item->IsSeparator())
+            if (!item->IsSeparator()) {
                 EXPECT_EQ(item->Action()->shortcut(), items[i].shortcut);
+            }
         }
     }
 }

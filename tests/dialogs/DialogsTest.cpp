@@ -184,8 +184,9 @@ TEST_F(DialogTest, AboutBoxShowsTheVersionAndIsBuiltFresh) {
 
     for (int showing = 0; showing < 2; ++showing) {
         auto about = platform::ImplicitInstance<WindowAbout>();
-        if (showing == 1)
+        if (showing == 1) {
             EXPECT_NE(about, first);
+        }
         bool answered = false;
         platform::ScopedModalAnswerers seam({.window = [&](platform::Window& w) {
             auto& box = dynamic_cast<WindowAbout&>(w);
