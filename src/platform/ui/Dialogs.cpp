@@ -1,7 +1,9 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -140,6 +142,18 @@ MessageDialogButton* MessageDialog::ShowModalWithin(Window& parent) { return Run
 // ---- file dialogs -----------------------------------------------------------------
 
 namespace {
+// The nearest folder that exists: a documents folder that was never made would
+// otherwise be taken by the dialog as a file name.
+QString ExistingFolder(QString path) {
+    while (!path.isEmpty() && !QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return QFileInfo(path).isDir() ? path : QDir::homePath();
+}
+
 FolderItem RunFileDialog(const FileDialogRequest& request, QWidget* parent) {
     std::optional<std::string> chosen;
     if (const auto& answer = CurrentModalAnswerers().file) {
@@ -147,7 +161,8 @@ FolderItem RunFileDialog(const FileDialogRequest& request, QWidget* parent) {
     } else {
         const QString title = QStringFromUtf8(request.title);
         const QString filter = QStringFromUtf8(request.qtFilter);
-        QString start = QStringFromUtf8(request.initialDirectory);
+        QString start = request.initialDirectory.empty() ? QString()
+                                                         : ExistingFolder(QStringFromUtf8(request.initialDirectory));
         QString path;
         if (request.kind == FileDialogRequest::Kind::Open) {
             path = QFileDialog::getOpenFileName(parent, title, start, filter);
