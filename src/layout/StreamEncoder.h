@@ -23,6 +23,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/data/AsciiCase.h"
+
 namespace tarnex::layout {
 
 // How a value is laid out; decided by the property, never stored.
@@ -149,22 +151,11 @@ inline constexpr PropertyDeclaration kPropertyVocabulary[] = {
     {"EncodingText", ValueType::String},
 };
 
-// Property names are matched without regard to ASCII letter case.
-constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-// The vocabulary entry for a stored name, or nullptr.
+// The vocabulary entry for a stored name, matched without regard to ASCII
+// letter case, or nullptr.
 constexpr const PropertyDeclaration* FindProperty(std::string_view name) {
     for (const auto& declaration : kPropertyVocabulary)
-        if (EqualsIgnoringCase(declaration.name, name)) return &declaration;
+        if (platform::AsciiEqualsIgnoreCase(declaration.name, name)) return &declaration;
     return nullptr;
 }
 

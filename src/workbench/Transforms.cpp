@@ -2,6 +2,7 @@
 
 #include "platform/codecs/Codecs.h"
 #include "platform/crypto/Digest.h"
+#include "platform/data/AsciiCase.h"
 
 #include <string>
 
@@ -60,16 +61,6 @@ constexpr Transform kTransforms[] = {
     Decoder("from_url", "from URL encoded text", &platform::codecs::DecodeURLComponent),
 };
 
-// Tags are ASCII identifiers, so ASCII folding is all the comparison needs.
-bool SameTag(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // A present block even where a producer had nothing to write.
 MemoryBlock Present(MemoryBlock b) { return b.IsPresent() ? b : MemoryBlock(0); }
 
@@ -78,8 +69,9 @@ MemoryBlock Present(MemoryBlock b) { return b.IsPresent() ? b : MemoryBlock(0); 
 std::span<const Transform> Transforms() { return kTransforms; }
 
 const Transform* FindTransform(TransformKind kind, std::string_view tag) {
+    // Tags are ASCII identifiers, so ASCII folding is all the comparison needs.
     for (const Transform& t : kTransforms)
-        if (t.kind == kind && SameTag(t.tag, tag)) return &t;
+        if (t.kind == kind && platform::AsciiEqualsIgnoreCase(t.tag, tag)) return &t;
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 
+#include "platform/data/AsciiCase.h"
 #include "platform/data/Cpu.h"
 
 namespace platform {
@@ -376,16 +377,6 @@ QString String::ToQString() const { return DecodeText(bytes_.Span(), encoding_);
 std::string String::ToUtf8() const { return ConvertEncoding(Encodings::UTF8()).ToStdString(); }
 
 namespace {
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool AsciiEqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
-
 template <typename Map>
 String MapCase(const String& s, Map byteMap, QString (QString::*qtMap)() const&) {
     if (IsAsciiCompatible(s.Encoding()) && AllAscii(s.View())) {

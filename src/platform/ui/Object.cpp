@@ -1,19 +1,8 @@
 #include "platform/ui/Object.h"
 
-#include <cctype>
+#include "platform/data/AsciiCase.h"
 
 namespace platform {
-
-namespace {
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-} // namespace
 
 PropertyTable::PropertyTable(const PropertyTable* base, std::initializer_list<Property> properties)
     : base_(base), properties_(properties) {}
@@ -21,7 +10,7 @@ PropertyTable::PropertyTable(const PropertyTable* base, std::initializer_list<Pr
 const PropertyTable::Property* PropertyTable::Find(std::string_view name) const {
     for (const PropertyTable* table = this; table; table = table->base_)
         for (const Property& property : table->properties_)
-            if (SameName(property.name, name))
+            if (AsciiEqualsIgnoreCase(property.name, name))
                 return &property;
     return nullptr;
 }
