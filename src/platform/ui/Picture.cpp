@@ -58,26 +58,9 @@ const QImage& Picture::Image() const { return impl_->image; }
 Graphics::Graphics(QPainter& painter, std::int64_t width, std::int64_t height)
     : painter_(painter), width_(width), height_(height) {}
 
-void Graphics::DrawingColor(Color color) { color_ = color; }
-
 void Graphics::DrawPicture(const Picture& picture, std::int64_t x, std::int64_t y) {
     const QImage& image = picture.Image();
     painter_.drawImage(QRect(QPoint(int(x), int(y)), image.deviceIndependentSize().toSize()), image);
-}
-
-void Graphics::DrawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
-    painter_.setPen(ToQColor(color_));
-    painter_.drawLine(int(x1), int(y1), int(x2), int(y2));
-}
-
-void Graphics::FillRectangle(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
-    painter_.fillRect(int(x), int(y), int(width), int(height), ToQColor(color_));
-}
-
-void Graphics::DrawRectangle(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
-    painter_.setPen(ToQColor(color_));
-    painter_.setBrush(Qt::NoBrush);
-    painter_.drawRect(int(x), int(y), int(width) - 1, int(height) - 1);
 }
 
 } // namespace platform

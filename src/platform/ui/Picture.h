@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/PropertyStream.h" // Color
-
 class QImage;
 class QPainter;
 
@@ -54,19 +52,11 @@ public:
     std::int64_t Width() const { return width_; }
     std::int64_t Height() const { return height_; }
 
-    void DrawingColor(Color color);
-    Color DrawingColor() const { return color_; }
     void DrawPicture(const Picture& picture, std::int64_t x, std::int64_t y);
-    void DrawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
-    void FillRectangle(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height);
-    void DrawRectangle(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height);
-
-    QPainter& Painter() const { return painter_; }
 
 private:
     QPainter& painter_;
     std::int64_t width_, height_;
-    Color color_;
 };
 
 } // namespace platform
