@@ -39,21 +39,6 @@ enum class ValueType : std::uint8_t {
     String,       // u32 little-endian byte count, then UTF-8 bytes
 };
 
-// Size of a value of this type in bytes; 0 for String (variable).
-constexpr std::size_t FixedValueSize(ValueType type) {
-    switch (type) {
-    case ValueType::Boolean:
-    case ValueType::EnumByte: return 1;
-    case ValueType::Single:
-    case ValueType::Color: return 4;
-    case ValueType::Integer:
-    case ValueType::EnumInteger:
-    case ValueType::Double: return 8;
-    case ValueType::String: return 0;
-    }
-    return 0;
-}
-
 struct PropertyDeclaration {
     std::string_view name;  // spelled as the streams store it
     ValueType type;

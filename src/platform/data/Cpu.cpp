@@ -27,16 +27,6 @@ bool HasAvx512Bw() {
 #endif
 }
 
-bool HasSha() {
-#if defined(__x86_64__) || defined(__i386__)
-    unsigned a, b, c, d;
-    __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(7), "c"(0));
-    return (b >> 29) & 1;
-#else
-    return false;
-#endif
-}
-
 void ForcePlainPath(bool force) { gForcePlain.store(force, std::memory_order_relaxed); }
 bool PlainPathForced() { return gForcePlain.load(std::memory_order_relaxed); }
 

@@ -6,13 +6,11 @@ namespace platform::cpu {
 
 bool HasAvx2();
 bool HasAvx512Bw();   // AVX-512 F + BW + VL
-bool HasSha();
 
 // When true, every vectorised routine takes its plain path.
 void ForcePlainPath(bool force);
 bool PlainPathForced();
 
 inline bool UseAvx2() { return !PlainPathForced() && HasAvx2(); }
-inline bool UseAvx512() { return !PlainPathForced() && HasAvx512Bw(); }
 
 } // namespace platform::cpu
