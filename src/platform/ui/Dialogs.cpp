@@ -180,23 +180,20 @@ FolderItem RunFileDialog(const FileDialogRequest& request, QWidget* parent) {
 }
 } // namespace
 
-FolderItem OpenDialog::ShowModal() {
+namespace {
+FileDialogRequest OpenRequest(const OpenDialog& dialog) {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Open;
-    request.title = Title.ToUtf8();
-    request.qtFilter = QtFileDialogFilter(Filter.ToUtf8());
-    request.initialDirectory = InitialDirectory.IsNull() ? std::string() : Utf8(InitialDirectory.NativePath());
-    return RunFileDialog(request, nullptr);
+    request.title = dialog.Title.ToUtf8();
+    request.qtFilter = QtFileDialogFilter(dialog.Filter.ToUtf8());
+    request.initialDirectory =
+        dialog.InitialDirectory.IsNull() ? std::string() : Utf8(dialog.InitialDirectory.NativePath());
+    return request;
 }
+} // namespace
 
-FolderItem OpenDialog::ShowModalWithin(Window& parent) {
-    FileDialogRequest request;
-    request.kind = FileDialogRequest::Kind::Open;
-    request.title = Title.ToUtf8();
-    request.qtFilter = QtFileDialogFilter(Filter.ToUtf8());
-    request.initialDirectory = InitialDirectory.IsNull() ? std::string() : Utf8(InitialDirectory.NativePath());
-    return RunFileDialog(request, parent.Widget());
-}
+FolderItem OpenDialog::ShowModal() { return RunFileDialog(OpenRequest(*this), nullptr); }
+FolderItem OpenDialog::ShowModalWithin(Window& parent) { return RunFileDialog(OpenRequest(*this), parent.Widget()); }
 
 FolderItem RuntimeGetSaveFolderItem(const String& filter, const String& proposedName) {
     FileDialogRequest request;
