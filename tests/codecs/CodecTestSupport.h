@@ -1,8 +1,9 @@
-// Helpers for the codec tests: every test body runs on the vectorised and the plain path.
+// Helpers for the codec tests: every test body runs on the vectorised and the plain path
+// (BothPaths, TARNEX_BOTH_PATHS).
 #pragma once
 
+#include "data/BothPaths.h"
 #include "platform/codecs/Codecs.h"
-#include "platform/data/Cpu.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +23,6 @@ inline std::span<const std::uint8_t> AsSpan(std::string_view s) {
 }
 inline std::string Str(const platform::MemoryBlock& b) { return std::string(b.View()); }
 inline Bytes ToBytes(const platform::MemoryBlock& b) { return Bytes(b.Data(), b.Data() + b.Size()); }
-
-// Parameter: true = plain path forced.
-class BothPaths : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { platform::cpu::ForcePlainPath(GetParam()); }
-    void TearDown() override { platform::cpu::ForcePlainPath(false); }
-};
-
-inline std::string PathName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Plain" : "Fast"; }
-
-#define CODEC_BOTH_PATHS(Suite) INSTANTIATE_TEST_SUITE_P(Paths, Suite, ::testing::Bool(), codectest::PathName)
 
 inline Bytes RandomBytes(std::mt19937& rng, std::size_t n) {
     Bytes b(n);

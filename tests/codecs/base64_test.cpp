@@ -6,7 +6,7 @@ using namespace codectest;
 namespace {
 
 class Base64Test : public BothPaths {};
-CODEC_BOTH_PATHS(Base64Test);
+TARNEX_BOTH_PATHS(Base64Test);
 
 // RFC 4648 section 10.
 struct Vector { const char* data; const char* text; };

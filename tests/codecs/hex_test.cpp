@@ -6,7 +6,7 @@ using namespace codectest;
 namespace {
 
 class HexTest : public BothPaths {};
-CODEC_BOTH_PATHS(HexTest);
+TARNEX_BOTH_PATHS(HexTest);
 
 // RFC 4648 section 10 (base16).
 TEST_P(HexTest, Rfc4648VectorsInUpperCase) {

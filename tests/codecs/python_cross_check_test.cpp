@@ -31,7 +31,7 @@ bool HasLoneLineEnd(const Bytes& b) {
 }
 
 class PythonCrossCheck : public BothPaths {};
-CODEC_BOTH_PATHS(PythonCrossCheck);
+TARNEX_BOTH_PATHS(PythonCrossCheck);
 
 TEST_P(PythonCrossCheck, AgreesWithPythonOnAGeneratedCorpus) {
     if (std::system("python3 -c pass > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";

@@ -8,7 +8,7 @@ using namespace codectest;
 namespace {
 
 class QuotedPrintableTest : public BothPaths {};
-CODEC_BOTH_PATHS(QuotedPrintableTest);
+TARNEX_BOTH_PATHS(QuotedPrintableTest);
 
 std::string A(std::size_t n) { return std::string(n, 'a'); }
 

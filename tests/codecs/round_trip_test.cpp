@@ -24,7 +24,7 @@ const CodecPair kCodecs[] = {
 };
 
 class RoundTripTest : public BothPaths {};
-CODEC_BOTH_PATHS(RoundTripTest);
+TARNEX_BOTH_PATHS(RoundTripTest);
 
 TEST_P(RoundTripTest, RandomBytesAndTextOfEveryInterestingLength) {
     std::mt19937 rng(20240601);

@@ -6,7 +6,7 @@ using namespace codectest;
 namespace {
 
 class UrlTest : public BothPaths {};
-CODEC_BOTH_PATHS(UrlTest);
+TARNEX_BOTH_PATHS(UrlTest);
 
 // RFC 3986 sections 2.1 to 2.4: unreserved characters stay, all else is %XX.
 TEST_P(UrlTest, Encoder) {
