@@ -38,7 +38,15 @@ ToolItem::ToolItem() = default;
 ToolItem::~ToolItem() = default;
 
 void ToolItem::Caption(const String& caption) { caption_ = caption; Sync(); }
-void ToolItem::Enabled(bool value) { enabled_ = value; Sync(); }
+// Only the state that changed: the window sets it on every edit of the text,
+// and a full Sync would rebuild the icon each time.
+void ToolItem::Enabled(bool value) {
+    enabled_ = value;
+    if (action_)
+        action_->setEnabled(value);
+    if (widget_)
+        widget_->setEnabled(value);
+}
 void ToolItem::HelpTag(const String& text) { helpTag_ = text; Sync(); }
 void ToolItem::Icon(std::shared_ptr<Picture> picture) { icon_ = std::move(picture); Sync(); }
 
