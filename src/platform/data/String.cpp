@@ -164,8 +164,11 @@ QString DecodeUtf8(std::span<const std::uint8_t> b) {
     return out;
 }
 
+// Stands for an unpaired surrogate: a character no encoding can write.
+constexpr char32_t kUnpaired = 0xFFFFFFFF;
+
 // Walks the characters of `text`: f(codepoint) for each, with an unpaired
-// surrogate passed as 0xFFFFFFFF (a character no encoding can write).
+// surrogate passed as kUnpaired.
 template <typename F>
 void ForEachChar(QStringView text, F&& f) {
     const char16_t* p = text.utf16();
@@ -178,12 +181,10 @@ void ForEachChar(QStringView text, F&& f) {
             f(QChar::surrogateToUcs4(u, p[i + 1]));
             ++i;
         } else {
-            f(char32_t(0xFFFFFFFF));
+            f(kUnpaired);
         }
     }
 }
-
-constexpr char32_t kUnpaired = 0xFFFFFFFF;
 
 // UTF-8 length of the code units (3 per surrogate) and the number of
 // surrogates. Branch-free so that the compiler vectorises it.
