@@ -39,9 +39,9 @@ DetectedFileTypeInfo DetectBinaryFileType(const platform::MemoryBlock& rawData) 
                                       : DetectedFileTypeInfo{String::FromUtf8("Text"), String::FromUtf8("txt")};
     if (rawData.IsAbsent() || rawData.Size() <= 4) return result;
 
+    const std::string fileSignature = platform::Int64ToHex(rawData.Byte(0), 2) + platform::Int64ToHex(rawData.Byte(1), 2)
+                                      + platform::Int64ToHex(rawData.Byte(2), 2);
     for (const FileSignature& entry : FileSignatureTable()) {
-        const std::string fileSignature = platform::Int64ToHex(rawData.Byte(0), 2) + platform::Int64ToHex(rawData.Byte(1), 2)
-                                          + platform::Int64ToHex(rawData.Byte(2), 2);
         const std::string padded = "000000" + platform::UInt64ToHex(entry.key);
         const std::string keySignature = padded.substr(padded.size() - 6);
         platform::DebugLog("dict-signature: " + keySignature + " <- file-signature: " + fileSignature);
