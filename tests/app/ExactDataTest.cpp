@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <sstream>
@@ -160,7 +161,7 @@ TEST(ExactData, EveryKindOfFileSurvivesOpenDropEncodeDecodeHashAndSave) {
         GTEST_SKIP() << "python3 is needed for the reference digests and encodings";
     const std::vector<Fixture> fixtures = Fixtures();
     TempFolder folder;
-    std::system(("mkdir -p " + folder.Path() + "/in").c_str());
+    std::filesystem::create_directories(folder.File("in"));
     for (const Fixture& f : fixtures)
         WriteFile(folder.File("in/" + f.name), f.bytes);
     auto expected = PythonExpectations(folder, fixtures);
@@ -187,7 +188,7 @@ TEST(ExactData, EveryKindOfFileSurvivesOpenDropEncodeDecodeHashAndSave) {
             EXPECT_EQ(d.Status(), "File '" + path + "' loaded.");
 
             const std::string saved = folder.File("out/" + f.name);
-            std::system(("mkdir -p " + folder.Path() + "/out").c_str());
+            std::filesystem::create_directories(folder.File("out"));
             d.Save(saved);
             EXPECT_TRUE(Same(ReadFile(saved), f.bytes)) << "open then save";
 

@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <random>
 
 #include <QDir>
@@ -14,6 +16,9 @@
 using namespace platform;
 
 namespace {
+
+// The system's own words for an error code, in whatever language it speaks.
+QString SystemText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 class Files : public ::testing::Test {
 protected:
@@ -74,7 +79,7 @@ TEST_F(Files, ErrorsCarryTheSystemsReason) {
     const ReadResult missing = BinaryStream::ReadAll(Item("missing"));
     ASSERT_FALSE(missing.Ok());
     EXPECT_TRUE(missing.data.IsAbsent());
-    EXPECT_TRUE(missing.error->reason.contains("No such file or directory")) << missing.error->reason.toStdString();
+    EXPECT_TRUE(missing.error->reason.contains(SystemText(ENOENT))) << missing.error->reason.toStdString();
 
     const auto noFolder = BinaryStream::WriteAll(Item("no/such/folder.txt"), MemoryBlock::FromString("x"));
     ASSERT_TRUE(noFolder.has_value());
@@ -83,7 +88,7 @@ TEST_F(Files, ErrorsCarryTheSystemsReason) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
     const auto onFolder = BinaryStream::WriteAll(Item("folder"), MemoryBlock::FromString("x"));
     ASSERT_TRUE(onFolder.has_value());
-    EXPECT_EQ(onFolder->reason, "Is a directory");
+    EXPECT_EQ(onFolder->reason, SystemText(EISDIR));
     EXPECT_FALSE(BinaryStream::ReadAll(Item("folder")).Ok());
 }
 
@@ -96,7 +101,7 @@ TEST_F(Files, ReadOnlyFolderRefusesAndKeepsTheFile) {
     const auto error = BinaryStream::WriteAll(f, MemoryBlock::FromString("new"));
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->reason.contains("Permission denied")) << error->reason.toStdString();
+    EXPECT_TRUE(error->reason.contains(SystemText(EACCES))) << error->reason.toStdString();
     EXPECT_EQ(Contents(f), "old");
 }
 
@@ -115,7 +120,7 @@ TEST_F(Files, FailedWriteLeavesTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->reason, "File too large");
+    EXPECT_EQ(error->reason, SystemText(EFBIG));
     EXPECT_EQ(Contents(f), "old content");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.bin"});  // no temporary left over
 }
@@ -131,7 +136,7 @@ TEST_F(Files, FileLargerThanMemoryIsAnError) {
     file.close();
     const ReadResult r = BinaryStream::ReadAll(f);
     ASSERT_FALSE(r.Ok());
-    EXPECT_EQ(r.error->reason, "Cannot allocate memory");
+    EXPECT_EQ(r.error->reason, SystemText(ENOMEM));
 }
 
 } // namespace

@@ -455,14 +455,14 @@ TEST_F(BigTextEditTest, DraggingBelowTheAreaScrollsAndExtendsTheSelection) {
     QWidget* vp = edit->viewport();
     QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseMove(vp, QPoint(5, vp->height() + 40));
-    QTest::qWait(400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->firstVisiblePosition() > 0; }, 5000));
     QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(5, vp->height() + 40));
-    EXPECT_GT(edit->firstVisiblePosition(), 0);
     EXPECT_EQ(edit->anchorPosition(), 0);
     EXPECT_GT(edit->cursorPosition(), edit->firstVisiblePosition());
+    // Released: scrolling stops. A scroll that went on would move the cursor
+    // within a few of its steps, so this waits that long for the cursor to move.
     const qint64 atRelease = edit->cursorPosition();
-    QTest::qWait(150); // released: scrolling stops
-    EXPECT_EQ(edit->cursorPosition(), atRelease);
+    EXPECT_FALSE(QTest::qWaitFor([&] { return edit->cursorPosition() != atRelease; }, 300));
 }
 
 TEST_F(BigTextEditTest, UndoOfLargeAndSmallEditsWhileTheOwnerReadsTheText) {

@@ -283,16 +283,15 @@ TEST_P(TextDocumentTest, LargePasteAndTypingRuns) {
 }
 
 TEST_P(TextDocumentTest, OffsetsPastFourGiB) {
+    // Takes about 5 GiB, too much to take from a shared machine unasked.
     const char* env = std::getenv("TARNEX_BIG_TESTS");
-    if (!env || std::string(env) != "1") {
-        // Needs about 5 GiB; runs on demand where memory allows.
-        std::ifstream meminfo("/proc/meminfo");
-        std::string line;
-        std::uint64_t kb = 0;
-        while (std::getline(meminfo, line))
-            if (line.rfind("MemAvailable:", 0) == 0) kb = std::strtoull(line.c_str() + 13, nullptr, 10);
-        if (kb < (12ull << 20) || GetParam()) GTEST_SKIP() << "needs TARNEX_BIG_TESTS=1 or 12 GiB available";
-    }
+    if (!env || std::string(env) != "1") GTEST_SKIP() << "takes 5 GiB of memory: set TARNEX_BIG_TESTS=1 to run it";
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    std::uint64_t kb = 0;
+    while (std::getline(meminfo, line))
+        if (line.rfind("MemAvailable:", 0) == 0) kb = std::strtoull(line.c_str() + 13, nullptr, 10);
+    if (kb < (6ull << 20)) GTEST_SKIP() << "takes 5 GiB of memory; " << (kb >> 20) << " GiB available";
     const std::uint64_t size = (4ull << 30) + 4096;
     MemoryBlock block = MemoryBlock::Uninitialized(size);
     std::uint8_t* p = block.MutableData();

@@ -43,7 +43,7 @@ std::shared_ptr<HostWindow> HostWindow::Built(std::int64_t width, std::int64_t h
 std::shared_ptr<HostWindow> HostWindow::Open(std::int64_t width, std::int64_t height, Creator create) {
     auto window = Built(width, height, std::move(create));
     window->Show();
-    QTest::qWait(1);
+    (void)QTest::qWaitForWindowExposed(window->Widget());
     return window;
 }
 
@@ -109,7 +109,8 @@ PopupChoice ChooseFromPopup(const std::function<void()>& open, const QString& ch
     };
     QTimer::singleShot(0, Answer{state});
     open();
-    QTest::qWait(10);
+    // A popup that opens without a loop of its own is answered from the event loop.
+    (void)QTest::qWaitFor([&] { return state->done; }, 2000);
     state->done = true;
     return state->result;
 }
