@@ -10,7 +10,7 @@
 // usage: textedit_bench [google-benchmark flags]
 #include "platform/data/MemoryBlock.h"
 #include "platform/ui/textedit/BigTextEdit.h"
-#include "platform/ui/textedit/TextDocument.h"
+#include "platform/textedit/TextDocument.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

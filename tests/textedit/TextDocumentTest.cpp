@@ -3,9 +3,9 @@
 // breaks, UTF-16 offsets, and a few thousand random edits. Every case runs on
 // the vectorised and the plain scan paths.
 #include "platform/data/Cpu.h"
-#include "platform/ui/textedit/IndexedBuffer.h"
-#include "platform/ui/textedit/PieceTree.h"
-#include "platform/ui/textedit/TextDocument.h"
+#include "platform/textedit/IndexedBuffer.h"
+#include "platform/textedit/PieceTree.h"
+#include "platform/textedit/TextDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -22,9 +22,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/UnhandledException.h"
 
-#if TARNEX_HAVE_BIGTEXT
 #include "platform/ui/textedit/BigTextEdit.h"
-#endif
 
 namespace platform {
 
@@ -58,7 +56,6 @@ public:
     virtual void setLineHeight(double /*points*/) {}
 };
 
-#if TARNEX_HAVE_BIGTEXT
 // The plain editor: keeps the bytes exactly, any size.
 class PlainEditor : public Editor {
 public:
@@ -86,7 +83,6 @@ public:
 private:
     textedit::BigTextEdit* edit_;
 };
-#endif
 
 class RichTextWidget : public QTextEdit {
 public:
@@ -259,12 +255,7 @@ TextArea::~TextArea() {
 
 void TextArea::AllowStyledText(bool value) {
     allowStyledText_ = value;
-#if TARNEX_HAVE_BIGTEXT
-    const bool styled = value;
-#else
-    const bool styled = true;
-#endif
-    if (impl_->editor && styled == impl_->styled)
+    if (impl_->editor && value == impl_->styled)
         return;
     // Swap the editor, keeping the text and the settings made so far.
     MemoryBlock text = impl_->editor ? impl_->editor->text() : MemoryBlock::FromString("");
@@ -298,16 +289,14 @@ void TextArea::AllowStyledText(bool value) {
         Guarded("handling the MouseEnter event of " + Name(), [&] { MouseEnter.Raise(*this); });
     };
     std::unique_ptr<Editor> editor;
-#if TARNEX_HAVE_BIGTEXT
-    if (!styled)
-        editor = std::make_unique<PlainEditor>(cb);
-#endif
-    if (!editor)
+    if (value)
         editor = std::make_unique<RichEditor>(cb);
+    else
+        editor = std::make_unique<PlainEditor>(cb);
     if (impl_->editor)
         delete impl_->editor->widget();
     impl_->editor = std::move(editor);
-    impl_->styled = styled;
+    impl_->styled = value;
     QWidget* w = impl_->editor->widget();
     impl_->layout->addWidget(w);
     impl_->frame->setFocusProxy(w);

@@ -1,9 +1,9 @@
 #include "platform/ui/textedit/BigTextEdit.h"
 
 #include "platform/ui/textedit/BigTextEditAccessible.h"
-#include "platform/ui/textedit/IndexedBuffer.h"
-#include "platform/ui/textedit/PieceTree.h"
-#include "platform/ui/textedit/TextDocument.h"
+#include "platform/textedit/IndexedBuffer.h"
+#include "platform/textedit/PieceTree.h"
+#include "platform/textedit/TextDocument.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "platform/ui/textedit/BigTextEditAccessible.h"
 
 #include "platform/ui/textedit/BigTextEdit.h"
-#include "platform/ui/textedit/TextDocument.h"
+#include "platform/textedit/TextDocument.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,6 +1,6 @@
-#include "platform/ui/textedit/PieceTree.h"
+#include "platform/textedit/PieceTree.h"
 
-#include "platform/ui/textedit/LineScan.h"
+#include "platform/textedit/LineScan.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/ui/textedit/LineScan.h"
+#include "platform/textedit/LineScan.h"
 
 #include "platform/data/Cpu.h"
 

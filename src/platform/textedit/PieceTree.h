@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/data/MemoryBlock.h"
-#include "platform/ui/textedit/IndexedBuffer.h"
+#include "platform/textedit/IndexedBuffer.h"
 
 #include <cstdint>
 #include <memory>

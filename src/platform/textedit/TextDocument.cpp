@@ -1,7 +1,7 @@
-#include "platform/ui/textedit/TextDocument.h"
+#include "platform/textedit/TextDocument.h"
 
-#include "platform/ui/textedit/LineScan.h"
-#include "platform/ui/textedit/PieceTree.h"
+#include "platform/textedit/LineScan.h"
+#include "platform/textedit/PieceTree.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "platform/ui/textedit/IndexedBuffer.h"
+#include "platform/textedit/IndexedBuffer.h"
 
-#include "platform/ui/textedit/LineScan.h"
+#include "platform/textedit/LineScan.h"
 
 #include <algorithm>
 #include <cstring>
