@@ -8,7 +8,7 @@
 #include "platform/data/FolderItem.h"
 #include "platform/data/String.h"
 #include "platform/ui/Event.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/ContainerControl.h"
 
 namespace platform {
 class Label;

@@ -10,7 +10,7 @@
 #include "platform/data/String.h"
 #include "platform/data/TextEncoding.h"
 #include "platform/ui/Event.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/ContainerControl.h"
 
 namespace platform {
 class DragItem;

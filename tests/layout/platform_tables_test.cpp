@@ -13,6 +13,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/TextArea.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/ContainerControl.h"
 #include "platform/ui/Window.h"
 
 namespace {

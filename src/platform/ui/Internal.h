@@ -69,6 +69,9 @@ Window* WindowOfWidget(QWidget* widget);
 Window* CurrentTargetWindow();
 void NoteWindowShown(Window* window);
 void ForgetWindow(Window* window);
+// Drops the window from the implicit instances once the current event is done.
+void ReleaseImplicitWindow(Window* window);
+bool AnyOtherWindowOpen(const Window* window);
 
 // Gives a self-drawn control's widget an accessible interface with the role
 // (a QAccessible::Role) and the name.

@@ -3,11 +3,13 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/ContainerControl.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DragItem.h"
 #include "platform/ui/Event.h"
+#include "platform/ui/FormOwner.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ModalSeam.h"
 #include "platform/ui/Object.h"

@@ -1,22 +1,15 @@
 #include "platform/ui/Window.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPainter>
-#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
-#include <QUrl>
 
 #include <algorithm>
 #include <map>
@@ -25,7 +18,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/DragItem.h"
 #include "platform/ui/Internal.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ModalSeam.h"
@@ -34,197 +26,6 @@
 #include "platform/ui/UnhandledException.h"
 
 namespace platform {
-
-// ---- FormOwner -------------------------------------------------------------
-
-FormOwner::~FormOwner() { DestroyControls(); }
-
-void FormOwner::DestroyControls() {
-    // Later controls may stand inside earlier ones: take them down first.
-    while (!controls_.empty())
-        controls_.pop_back();
-}
-
-void FormOwner::_AddControl(std::string_view name, std::unique_ptr<Control> control) {
-    if (!control)
-        throw NilObjectException("_AddControl: no control for \"" + std::string(name) + "\"");
-    if (control->Name().empty())
-        control->Name(name);
-    control->owner_ = this;
-    Control& added = *control;
-    controls_.push_back(std::move(control));
-
-    QWidget* w = added.Widget();
-    if (!w)
-        return;
-    w->setObjectName(QStringFromUtf8(added.Name()));
-    if (auto* toolbar = dynamic_cast<Toolbar*>(&added)) {
-        // The window places its toolbar itself.
-        if (auto* window = dynamic_cast<Window*>(this))
-            if (auto* main = qobject_cast<QMainWindow*>(window->Widget())) {
-                main->addToolBar(Qt::TopToolBarArea, static_cast<QToolBar*>(w));
-                w->setVisible(toolbar->Visible());
-                return;
-            }
-    }
-    QWidget* host = ContentWidget();
-    const QRect geometry = w->geometry();
-    w->setParent(host);
-    w->setGeometry(geometry);
-    w->setVisible(added.Visible());
-    if (auto* rect = dynamic_cast<RectControl*>(&added)) {
-        rect->RememberGaps();
-        AnchorHost::For(host)->Add(rect);
-    }
-}
-
-Control* FormOwner::_ControlByName(std::string_view name) const {
-    for (const auto& control : controls_)
-        if (control->Name() == name)
-            return control.get();
-    return nullptr;
-}
-
-void FormOwner::Build() {
-    _Layout();
-    CreateControls();
-    AfterBuild();
-}
-
-void FormOwner::ApplyOwnStream(std::string_view streamName, std::string_view bytes) {
-    RuntimeMassPropertySetter(FormObject(), streamName, bytes);
-}
-
-void FormOwner::RaiseControlsOpen() {
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-        Control* control = controls_[i].get();
-        Guarded("opening " + control->Name(), [&] { control->RaiseOpen(); });
-    }
-}
-
-void FormOwner::ThrowNoControl(std::string_view name) {
-    throw NilObjectException("no control named \"" + std::string(name) + "\"");
-}
-
-void FormOwner::ThrowWrongKind(std::string_view name, const char* kind) {
-    throw TypeMismatchException("control \"" + std::string(name) + "\" is not of the kind " + kind);
-}
-
-// ---- ContainerControl --------------------------------------------------------
-
-class ContainerWidget : public QWidget {
-public:
-    explicit ContainerWidget(ContainerControl* owner) : owner_(owner) { setAcceptDrops(false); }
-    ContainerControl* owner_;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!owner_ || !owner_->hasBackgroundColor_)
-            return;
-        QPainter painter(this);
-        const Color color = owner_->backgroundColor_;
-        painter.fillRect(rect(), IsDefaultBaseColor(color) ? palette().color(QPalette::Base) : ToQColor(color));
-    }
-    void dragEnterEvent(QDragEnterEvent* event) override {
-        if (event->mimeData()->hasUrls())
-            event->acceptProposedAction();
-    }
-    void dragMoveEvent(QDragMoveEvent* event) override {
-        if (event->mimeData()->hasUrls())
-            event->acceptProposedAction();
-    }
-    void dropEvent(QDropEvent* event) override {
-        std::vector<std::string> paths;
-        for (const QUrl& url : event->mimeData()->urls())
-            if (url.isLocalFile())
-                paths.push_back(Utf8(url.toLocalFile()));
-        if (paths.empty() || !owner_)
-            return;
-        event->acceptProposedAction();
-        DragItem item(std::move(paths), FromQString(event->mimeData()->text()));
-        ContainerControl* owner = owner_;
-        Guarded("handling a drop on " + owner->Name(), [&] { owner->Event_DropObject(item, 1); });
-    }
-};
-
-ContainerControl::ContainerControl() : RectControl(new ContainerWidget(this)) {
-    Widget()->resize(100, 100);
-    MarkDrawnControl(Widget(), QAccessible::Pane, QString());
-}
-
-ContainerControl::~ContainerControl() {
-    if (auto* w = static_cast<ContainerWidget*>(Widget()))
-        w->owner_ = nullptr;
-}
-
-QWidget* ContainerControl::ContentWidget() const { return Widget(); }
-
-const PropertyTable& ContainerControl::ClassProperties() {
-    using P = Props<ContainerControl>;
-    static const PropertyTable table(&RectControl::ClassProperties(), {
-        P::Color("BackgroundColor", [](ContainerControl& c, Color v) { c.BackgroundColor(v); }),
-        P::Boolean("HasBackgroundColor", [](ContainerControl& c, bool v) { c.HasBackgroundColor(v); }),
-        P::Boolean("AllowFocus", [](ContainerControl& c, bool v) { c.AllowFocus(v); }),
-        P::Boolean("AllowTabs", [](ContainerControl& c, bool v) { c.AllowTabs(v); }),
-        P::Boolean("EraseBackground", [](ContainerControl& c, bool v) { c.EraseBackground(v); }),
-    });
-    return table;
-}
-
-void ContainerControl::BackgroundColor(Color color) {
-    backgroundColor_ = color;
-    Invalidate();
-}
-
-void ContainerControl::HasBackgroundColor(bool value) {
-    hasBackgroundColor_ = value;
-    Invalidate();
-}
-
-void ContainerControl::Transparent(bool value) { RectControl::Transparent(value); }
-
-void ContainerControl::AcceptFileDrop(const String&) {
-    if (QWidget* w = Widget())
-        w->setAcceptDrops(true);
-}
-
-void ContainerControl::Width(std::int64_t value) { RectControl::Width(value); }
-void ContainerControl::Height(std::int64_t value) { RectControl::Height(value); }
-
-void ContainerControl::RaiseOpen() {
-    RaiseControlsOpen();
-    Guarded("opening " + Name(), [&] { Event_Open(); });
-}
-
-// ---- windows ---------------------------------------------------------------
-
-namespace {
-std::map<std::type_index, std::shared_ptr<Window>>& ImplicitWindows() {
-    static std::map<std::type_index, std::shared_ptr<Window>> windows;
-    return windows;
-}
-std::vector<Window*>& ShownWindows() {
-    static std::vector<Window*> windows;
-    return windows;
-}
-} // namespace
-
-namespace detail {
-std::shared_ptr<Window> FindImplicitWindow(std::type_index type) {
-    auto& windows = ImplicitWindows();
-    auto it = windows.find(type);
-    if (it == windows.end())
-        return nullptr;
-    if (it->second->IsClosed()) {
-        windows.erase(it);
-        return nullptr;
-    }
-    return it->second;
-}
-void RegisterImplicitWindow(std::type_index type, std::shared_ptr<Window> window) {
-    ImplicitWindows()[type] = std::move(window);
-}
-} // namespace detail
 
 class WindowWidget : public QMainWindow {
 public:
@@ -640,54 +441,19 @@ void Window::Close() {
     impl_->widget->hide();
     if (impl_->modalLoop)
         impl_->modalLoop->quit();
-    // Leave the implicit-instance table after the current event, so a handler
-    // of this window that called Close still runs on a live object.
-    for (auto it = ImplicitWindows().begin(); it != ImplicitWindows().end(); ++it)
-        if (it->second.get() == this) {
-            auto held = it->second;
-            ImplicitWindows().erase(it);
-            QTimer::singleShot(0, qApp, [held] {});
-            break;
-        }
+    ReleaseImplicitWindow(this);
     // Auto-quit: the last window is gone.
-    bool anyOpen = false;
-    for (Window* other : ShownWindows())
-        if (other != this && !other->closed_)
-            anyOpen = true;
-    if (!anyOpen)
+    if (!AnyOtherWindowOpen(this))
         if (Application* app = Application::Current(); app && app->AllowAutoQuit())
             QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
 }
 
 void Window::MouseCursor(Cursor cursor) { impl_->widget->setCursor(ToShape(cursor)); }
 
-// ---- window tracking -----------------------------------------------------------
-
 Window* WindowOfWidget(QWidget* widget) {
     for (QWidget* w = widget; w; w = w->parentWidget())
         if (auto* ww = dynamic_cast<WindowWidget*>(w))
             return ww->owner_;
-    return nullptr;
-}
-
-void NoteWindowShown(Window* window) {
-    auto& windows = ShownWindows();
-    windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
-    windows.push_back(window);
-}
-
-void ForgetWindow(Window* window) {
-    auto& windows = ShownWindows();
-    windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
-}
-
-Window* CurrentTargetWindow() {
-    if (Window* active = WindowOfWidget(QApplication::activeWindow()); active && !active->IsClosed())
-        return active;
-    auto& windows = ShownWindows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if (!(*it)->IsClosed())
-            return *it;
     return nullptr;
 }
 
