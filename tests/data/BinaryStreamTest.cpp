@@ -7,11 +7,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/sysinfo.h>
-#include <unistd.h>
+#endif
 
 #include "platform/data/BinaryStream.h"
+#include "platform/data/Os.h"
 
 using namespace platform;
 
@@ -108,14 +109,17 @@ TEST_F(Files, ReadOnlyFolderRefusesAndKeepsTheFile) {
 // A write that fails part-way (here: the process's file size limit) must not
 // leave a truncated file in place of the old one.
 TEST_F(Files, FailedWriteLeavesTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no per-process file size limit";
+#else
     const FolderItem f = Item("kept.bin");
     Put(f, "old content");
     rlimit old {};
     getrlimit(RLIMIT_FSIZE, &old);
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
+    rlimit limited = old;
+    limited.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limited);
     const auto error = BinaryStream::WriteAll(f, MemoryBlock(1 << 20));
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
@@ -123,12 +127,13 @@ TEST_F(Files, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(error->reason, SystemText(EFBIG));
     EXPECT_EQ(Contents(f), "old content");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.bin"});  // no temporary left over
+#endif
 }
 
 TEST_F(Files, FileLargerThanMemoryIsAnError) {
-    struct sysinfo info {};
-    ASSERT_EQ(sysinfo(&info), 0);
-    const qint64 beyond = static_cast<qint64>((std::uint64_t(info.totalram) + info.totalswap) * info.mem_unit) + (1 << 30);
+    const auto total = os::MemoryAndSwapBytes();
+    ASSERT_TRUE(total.has_value());
+    const qint64 beyond = static_cast<qint64>(*total) + (1 << 30);
     const FolderItem f = Item("sparse.bin");
     QFile file(f.NativePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -8,7 +8,8 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <sys/sysinfo.h>
+
+#include "platform/data/Os.h"
 
 namespace platform::BinaryStream {
 
@@ -21,10 +22,8 @@ FileError Error(FileError::Step step, const QString& reason) { return FileError{
 // More than the machine's memory and swap together can never be held; asking
 // for it would only feed the out-of-memory killer on systems that overcommit.
 bool FitsInMemory(std::uint64_t size) {
-    struct sysinfo info {};
-    if (sysinfo(&info) != 0) return true;
-    const std::uint64_t total = (std::uint64_t(info.totalram) + info.totalswap) * info.mem_unit;
-    return size <= total;
+    const auto total = os::MemoryAndSwapBytes();
+    return !total || size <= *total;
 }
 
 ReadResult ReadToEnd(QFile& f) {

@@ -5,7 +5,8 @@
 #include <vector>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
+
+#include "platform/data/Os.h"
 
 namespace platform {
 
@@ -38,7 +39,7 @@ public:
             return false;
         std::lock_guard lock(mutex_);
         while (!regions_.empty() && (regions_.size() >= kEntries || cachedBytes_ + bytes > kLimit)) {
-            std::free(regions_.front().p);
+            os::FreeAligned(regions_.front().p);
             cachedBytes_ -= regions_.front().bytes;
             regions_.erase(regions_.begin());
         }
@@ -71,18 +72,18 @@ void* AllocateLarge(std::size_t size) {
     const std::size_t rounded = RoundedLarge(size);
     if (void* reused = Cache().Take(rounded))
         return reused;
-    void* p = std::aligned_alloc(kHugePage, rounded);
+    void* p = os::AllocateAligned(rounded, kHugePage);
     if (!p) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(p, rounded, MADV_HUGEPAGE); // a refusal only costs speed
-#endif
     return p;
 }
 
 void FreeLarge(void* p, std::size_t size) {
-    if (size >= kLargeThreshold && Cache().Keep(p, RoundedLarge(size)))
+    if (size < kLargeThreshold) {
+        std::free(p);
         return;
-    std::free(p);
+    }
+    if (!Cache().Keep(p, RoundedLarge(size)))
+        os::FreeAligned(p);
 }
 
 struct MemoryBlock::Storage {

@@ -1,23 +1,14 @@
 #include "platform/ui/UnhandledException.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
 #include <typeinfo>
 
 #include "platform/data/DebugLog.h"
+#include "platform/data/Os.h"
 #include "platform/ui/Dialogs.h"
 
 namespace platform {
 
 namespace {
-std::string Demangled(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
-    return status == 0 && demangled ? std::string(demangled.get()) : std::string(name);
-}
-
 bool reporting = false;
 } // namespace
 
@@ -28,11 +19,11 @@ std::string UnhandledExceptionText(std::string_view what, std::exception_ptr err
         if (error)
             std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        kind = Demangled(typeid(e).name());
+        kind = os::DemangledName(typeid(e).name());
         message = e.what();
     } catch (...) {
-        if (const std::type_info* type = abi::__cxa_current_exception_type())
-            kind = Demangled(type->name());
+        if (std::string type = os::CurrentExceptionTypeName(); !type.empty())
+            kind = type;
     }
     std::string text = "An exception of class " + kind + " was not handled while " + std::string(what) + ".";
     if (!message.empty())
