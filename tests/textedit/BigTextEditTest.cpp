@@ -19,17 +19,16 @@
 #include <random>
 #include <string>
 
+#include "platform/ui/Application.h"
+
 using platform::MemoryBlock;
 using platform::textedit::BigTextEdit;
 
 namespace {
 
 QApplication& App() {
-    static int argc = 1;
-    static char arg0[] = "textedit_widget_test";
-    static char* argv[] = {arg0, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    platform::Runtime::Ensure();
+    return *qApp;
 }
 
 class BigTextEditTest : public ::testing::Test {
