@@ -7,7 +7,8 @@
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    // Never destroyed, as Runtime::Ensure's: Qt's statics must outlive it.
-    new platform::Runtime(argc, argv);
+    // Listing the cases needs no application (nor a display).
+    if (!GTEST_FLAG_GET(list_tests))
+        new platform::Runtime(argc, argv); // never destroyed, as Runtime::Ensure's: Qt's statics must outlive it
     return RUN_ALL_TESTS();
 }
