@@ -98,10 +98,7 @@ void BigTextEdit::setText(platform::MemoryBlock utf8) {
     top_ = Row{};
     hscroll_ = 0;
     widestSeen_ = 0;
-    undo_.clear();
-    redo_.clear();
-    undoBytes_.reset();
-    mergeTyping_ = false;
+    history_.clear();
     preedit_.clear();
     dropLayouts();
     resetRowStatistics();
@@ -137,7 +134,7 @@ void BigTextEdit::selectAll() {
     anchor_ = 0;
     cursor_ = doc_->size();
     preferredX_ = -1;
-    mergeTyping_ = false;
+    history_.setTypingRun(false);
     viewport()->update();
     notifyAccessibleCursor();
 }

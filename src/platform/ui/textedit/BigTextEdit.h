@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/data/MemoryBlock.h"
+#include "platform/textedit/EditHistory.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -21,8 +22,6 @@ class QTextLayout;
 namespace platform::textedit {
 
 class TextDocument;
-class IndexedBuffer;
-struct Span;
 
 class BigTextEdit : public QAbstractScrollArea {
     Q_OBJECT
@@ -51,8 +50,8 @@ public:
     void setSelection(qint64 anchor, qint64 cursor);
     bool hasSelection() const { return anchor_ != cursor_; }
 
-    bool isUndoAvailable() const { return !undo_.empty(); }
-    bool isRedoAvailable() const { return !redo_.empty(); }
+    bool isUndoAvailable() const { return history_.canUndo(); }
+    bool isRedoAvailable() const { return history_.canRedo(); }
     void undo();
     void redo();
     void cut();
@@ -135,7 +134,18 @@ private:
     std::uint64_t rowEndPos(const Row& r) const;
     std::uint64_t lineBreakBefore(std::uint64_t lineStart) const;
 
+    struct PaintPass;
+    void paintWrapped(const PaintPass& pass);
+    void paintUnwrapped(const PaintPass& pass);
+    void drawBlock(const PaintPass& pass, const Laid& laid, QPointF origin);
+    void drawControlNames(const PaintPass& pass, const Laid& laid, QPointF origin);
+
     void moveCursor(std::uint64_t pos, bool keepAnchor, bool keepX = false);
+    void moveVertically(long long rows, bool select);
+    // Each true when the key was theirs.
+    bool commandKey(QKeyEvent* e);
+    bool moveKey(QKeyEvent* e);
+    bool editKey(QKeyEvent* e);
     void applyReplace(std::uint64_t pos, std::uint64_t len, std::string_view bytes, const std::vector<Span>* spans = nullptr);
     void afterEdit(bool user);
     void edit(std::uint64_t pos, std::uint64_t len, std::string_view bytes, bool user, bool typing);
@@ -197,21 +207,7 @@ private:
     bool atEnd_ = true;
     double wheelRemainder_ = 0;
 
-    // Undo keeps pieces of the text's buffers, not copies: removing a whole
-    // gigabyte costs no more to undo than a word.
-    struct UndoStep {
-        std::uint64_t pos;
-        std::uint64_t removedLen, insertedLen;
-        std::vector<Span> removed, inserted;
-        std::uint64_t cursorBefore, anchorBefore;
-        bool typing;
-    };
-    // Spans an undo step can keep without holding on to a whole large block for a few of its bytes.
-    std::vector<Span> keepable(std::vector<Span> spans);
-    std::shared_ptr<IndexedBuffer> undoBytes_;
-    std::vector<UndoStep> undo_;
-    std::vector<UndoStep> redo_;
-    bool mergeTyping_ = false;
+    EditHistory history_;
 
     struct Cache;
     mutable std::unique_ptr<Cache> cache_;

@@ -1,6 +1,5 @@
 #include "platform/ui/textedit/BigTextEditLayout.h"
 
-#include "platform/textedit/IndexedBuffer.h"
 #include "platform/textedit/PieceTree.h"
 #include "platform/textedit/TextDocument.h"
 
@@ -20,7 +19,7 @@ void BigTextEdit::moveCursor(std::uint64_t pos, bool keepAnchor, bool keepX) {
     cursor_ = std::min(pos, doc_->size());
     if (!keepAnchor) anchor_ = cursor_;
     if (!keepX) preferredX_ = -1;
-    mergeTyping_ = false;
+    history_.setTypingRun(false);
     restartBlink();
     ensureCursorVisible();
     viewport()->update();
@@ -81,59 +80,28 @@ void BigTextEdit::edit(std::uint64_t pos, std::uint64_t len, std::string_view by
     pos = std::min(pos, doc_->size());
     len = std::min(len, doc_->size() - pos);
     if (len == 0 && bytes.empty()) return;
-    const bool merge = typing && mergeTyping_ && !undo_.empty() && undo_.back().typing && len == 0 &&
-                       undo_.back().removedLen == 0 && undo_.back().pos + undo_.back().insertedLen == pos;
-    if (!merge) undo_.push_back(UndoStep{pos, len, 0, keepable(doc_->spans(pos, len)), {}, cursor_, anchor_, typing});
-    redo_.clear();
+    history_.beforeReplace(*doc_, pos, len, cursor_, anchor_, typing);
     applyReplace(pos, len, bytes);
-    UndoStep& step = undo_.back();
-    step.insertedLen += bytes.size();
-    // Only what was just typed is added: the run typed so far is already kept.
-    for (Span& s : keepable(doc_->spans(pos, bytes.size()))) {
-        if (!step.inserted.empty() && step.inserted.back().buffer == s.buffer &&
-            step.inserted.back().start + step.inserted.back().len == s.start)
-            step.inserted.back().len += s.len;
-        else
-            step.inserted.push_back(std::move(s));
-    }
+    history_.afterReplace(*doc_, pos, bytes.size());
     cursor_ = anchor_ = pos + bytes.size();
     afterEdit(user);
-    mergeTyping_ = typing;
-}
-
-std::vector<Span> BigTextEdit::keepable(std::vector<Span> spans) {
-    constexpr std::uint64_t kLarge = 1 << 20;
-    for (Span& s : spans) {
-        // Typed text lives in small buffers; a large part of a block is worth keeping the block for.
-        if (!s.buffer->isBlock() || (s.len >= kLarge && s.len >= s.buffer->size() / 4)) continue;
-        if (!undoBytes_) undoBytes_ = std::make_shared<IndexedBuffer>();
-        const std::uint64_t at = undoBytes_->append(
-            std::string_view(reinterpret_cast<const char*>(s.buffer->data() + s.start), s.len));
-        s = Span{undoBytes_, at, s.len};
-    }
-    return spans;
+    history_.setTypingRun(typing);
 }
 
 void BigTextEdit::undo() {
-    if (undo_.empty()) return;
-    UndoStep step = std::move(undo_.back());
-    undo_.pop_back();
-    applyReplace(step.pos, step.insertedLen, {}, &step.removed);
-    cursor_ = std::min(step.cursorBefore, doc_->size());
-    anchor_ = std::min(step.anchorBefore, doc_->size());
-    redo_.push_back(std::move(step));
-    mergeTyping_ = false;
+    const EditHistory::Step* step = history_.undo();
+    if (!step) return;
+    applyReplace(step->pos, step->insertedLen, {}, &step->removed);
+    cursor_ = std::min(step->cursorBefore, doc_->size());
+    anchor_ = std::min(step->anchorBefore, doc_->size());
     afterEdit(true);
 }
 
 void BigTextEdit::redo() {
-    if (redo_.empty()) return;
-    UndoStep step = std::move(redo_.back());
-    redo_.pop_back();
-    applyReplace(step.pos, step.removedLen, {}, &step.inserted);
-    cursor_ = anchor_ = step.pos + step.insertedLen;
-    undo_.push_back(std::move(step));
-    mergeTyping_ = false;
+    const EditHistory::Step* step = history_.redo();
+    if (!step) return;
+    applyReplace(step->pos, step->removedLen, {}, &step->inserted);
+    cursor_ = anchor_ = step->pos + step->insertedLen;
     afterEdit(true);
 }
 
