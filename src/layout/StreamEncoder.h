@@ -19,6 +19,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -136,12 +137,18 @@ inline constexpr PropertyDeclaration kPropertyVocabulary[] = {
     {"EncodingText", ValueType::String},
 };
 
-// The vocabulary entry for a stored name, matched without regard to ASCII
-// letter case, or nullptr.
+// Where a stored name stands in the vocabulary, matched without regard to ASCII
+// letter case; the vocabulary's size when it is not there.
+constexpr std::size_t PropertyIndex(std::string_view name) {
+    std::size_t i = 0;
+    while (i < std::size(kPropertyVocabulary) && !platform::AsciiEqualsIgnoreCase(kPropertyVocabulary[i].name, name)) ++i;
+    return i;
+}
+
+// The vocabulary entry for a stored name, or nullptr.
 constexpr const PropertyDeclaration* FindProperty(std::string_view name) {
-    for (const auto& declaration : kPropertyVocabulary)
-        if (platform::AsciiEqualsIgnoreCase(declaration.name, name)) return &declaration;
-    return nullptr;
+    const std::size_t i = PropertyIndex(name);
+    return i < std::size(kPropertyVocabulary) ? &kPropertyVocabulary[i] : nullptr;
 }
 
 // One encoded entry: name, blank, value.
@@ -181,8 +188,11 @@ constexpr void Validate(const char (&name)[NameSize], ValueType type) {
         if (text.empty()) property_name_must_be_ascii_letters();
         for (char c : text)
             if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) property_name_must_be_ascii_letters();
-        const PropertyDeclaration* declaration = FindProperty(text);
-        if (declaration == nullptr || declaration->type != type) property_name_is_not_declared_with_this_type();
+        // By index, not through a pointer: GCC's null check rejects a read
+        // through a pointer in a constant expression.
+        const std::size_t i = PropertyIndex(text);
+        if (i == std::size(kPropertyVocabulary) || kPropertyVocabulary[i].type != type)
+            property_name_is_not_declared_with_this_type();
     }
 }
 

@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 Application* currentApplication = nullptr;
 Runtime* currentRuntime = nullptr;
+Runtime* keptRuntime = nullptr; // the one Ensure made
 bool cursorOverridden = false;
 } // namespace
 
@@ -39,8 +40,9 @@ void Runtime::Ensure() {
     static int argc = 1;
     static char name[] = "tarnex";
     static char* argv[] = {name, nullptr};
-    // Kept to the end of the process: Qt's own statics must outlive it, so it is never destroyed.
-    new Runtime(argc, argv);
+    // Kept to the end of the process: Qt's own statics must outlive it, so it is
+    // never destroyed, but held so that it is not taken for a leak.
+    keptRuntime = new Runtime(argc, argv);
 }
 
 int Runtime::Run(const std::function<void()>& openDefaultWindow) {
