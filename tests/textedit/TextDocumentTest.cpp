@@ -39,6 +39,11 @@ struct Reference {
         }
         return n;
     }
+    std::uint64_t characters() const {
+        std::uint64_t n = 0;
+        for (char c : s) n += (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
+        return n;
+    }
 };
 
 // Compares everything the view asks of the model; probes every position when
@@ -70,6 +75,10 @@ void ExpectSame(const TextDocument& d, const std::string& s, const std::string& 
     }
     ASSERT_EQ(d.utf16Length(), ref.units(s.size()));
     ASSERT_EQ(d.byteOffset(d.utf16Length()), s.size());
+    ASSERT_EQ(d.characterCount(), ref.characters());
+    std::string pieces;
+    d.forEachChunk([&](const std::uint8_t* p, std::size_t n) { pieces.append(reinterpret_cast<const char*>(p), n); });
+    ASSERT_EQ(pieces, s);
 }
 
 class TextDocumentTest : public ::testing::TestWithParam<bool> {

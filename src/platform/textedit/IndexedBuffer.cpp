@@ -39,13 +39,14 @@ std::shared_ptr<const IndexedBuffer> IndexedBuffer::ForBlock(const MemoryBlock& 
     return made;
 }
 
-IndexedBuffer::IndexedBuffer() : breakPrefix_(1, 0), unitPrefix_(1, 0) {}
+IndexedBuffer::IndexedBuffer() : breakPrefix_(1, 0), unitPrefix_(1, 0), fourPrefix_(1, 0) {}
 
 IndexedBuffer::IndexedBuffer(MemoryBlock block, bool inBackground) : block_(std::move(block)) {
     data_ = block_.Data();
     size_ = block_.Size();
     breakPrefix_.assign(1, 0);
     unitPrefix_.assign(1, 0);
+    fourPrefix_.assign(1, 0);
     if (!inBackground) {
         indexChunks(0);
         return;
@@ -77,6 +78,7 @@ void IndexedBuffer::indexChunks(std::uint64_t first) {
     const std::uint64_t chunks = size_ >> kChunkBits;
     breakPrefix_.resize(chunks + 1);
     unitPrefix_.resize(chunks + 1);
+    fourPrefix_.resize(chunks + 1);
     if (first >= chunks) return;
     // Per-chunk counts go to entry c+1 first, then become running totals.
     const auto countRange = [this](std::uint64_t from, std::uint64_t to) {
@@ -86,6 +88,7 @@ void IndexedBuffer::indexChunks(std::uint64_t first) {
             const scan::Counts n = scan::Count(data_ + start, kChunk, byteAfter(start + kChunk));
             breakPrefix_[c + 1] = n.breaks;
             unitPrefix_[c + 1] = n.units;
+            fourPrefix_[c + 1] = n.fours;
         }
     };
     const std::uint64_t todo = chunks - first;
@@ -107,6 +110,7 @@ void IndexedBuffer::indexChunks(std::uint64_t first) {
     for (std::uint64_t c = first; c < chunks; ++c) {
         breakPrefix_[c + 1] += breakPrefix_[c];
         unitPrefix_[c + 1] += unitPrefix_[c];
+        fourPrefix_[c + 1] += fourPrefix_[c];
     }
 }
 
@@ -141,6 +145,12 @@ std::uint64_t IndexedBuffer::prefixUnits(std::uint64_t x) const {
     return unitPrefix_[c] + scan::CountUnits(data_ + start, x - start);
 }
 
+std::uint64_t IndexedBuffer::prefixFours(std::uint64_t x) const {
+    wait();
+    const std::uint64_t c = x >> kChunkBits, start = c << kChunkBits;
+    return fourPrefix_[c] + scan::CountFours(data_ + start, x - start);
+}
+
 std::uint64_t IndexedBuffer::breaks(std::uint64_t a, std::uint64_t b) const {
     if (b <= a) return 0;
     std::uint64_t n = prefixBreaks(b) - prefixBreaks(a);
@@ -151,6 +161,11 @@ std::uint64_t IndexedBuffer::breaks(std::uint64_t a, std::uint64_t b) const {
 std::uint64_t IndexedBuffer::units(std::uint64_t a, std::uint64_t b) const {
     if (b <= a) return 0;
     return prefixUnits(b) - prefixUnits(a);
+}
+
+std::uint64_t IndexedBuffer::fours(std::uint64_t a, std::uint64_t b) const {
+    if (b <= a) return 0;
+    return prefixFours(b) - prefixFours(a);
 }
 
 std::uint64_t IndexedBuffer::breakEnd(std::uint64_t a, std::uint64_t b, std::uint64_t k) const {

@@ -50,6 +50,8 @@ public:
     // even where the buffer goes on with LF.
     std::uint64_t breaks(std::uint64_t a, std::uint64_t b) const;
     std::uint64_t units(std::uint64_t a, std::uint64_t b) const;
+    // Lead bytes of four-byte sequences in [a, b): the piece's characters are its units less these.
+    std::uint64_t fours(std::uint64_t a, std::uint64_t b) const;
     // Breaks of [a, x) that have ended by x (a CR at x-1 before an LF at x has not).
     std::uint64_t breaksEnded(std::uint64_t a, std::uint64_t x) const { return x <= a ? 0 : prefixBreaks(x) - prefixBreaks(a); }
     // End of the piece's k-th break, 1 <= k <= breaks(a, b).
@@ -60,13 +62,15 @@ public:
     // Extra memory the index takes.
     std::size_t indexBytes() const {
         wait();
-        return (breakPrefix_.capacity() + unitPrefix_.capacity()) * sizeof(std::uint64_t) + capacity_;
+        return (breakPrefix_.capacity() + unitPrefix_.capacity() + fourPrefix_.capacity()) * sizeof(std::uint64_t) +
+               capacity_;
     }
 
 private:
     int byteAfter(std::uint64_t x) const { return x < size_ ? data_[x] : -1; }
     std::uint64_t prefixBreaks(std::uint64_t x) const;
     std::uint64_t prefixUnits(std::uint64_t x) const;
+    std::uint64_t prefixFours(std::uint64_t x) const;
     void indexChunks(std::uint64_t firstChunk);
 
     MemoryBlock block_;
@@ -77,6 +81,7 @@ private:
     // Entry c: counts over bytes [0, c * kChunk), for every whole chunk.
     std::vector<std::uint64_t> breakPrefix_;
     std::vector<std::uint64_t> unitPrefix_;
+    std::vector<std::uint64_t> fourPrefix_;
 
     std::atomic<bool> ready_{true};
     std::atomic<bool> abandoned_{false}; // destroyed while indexing: the workers stop early

@@ -27,7 +27,10 @@ Counts CountPlain(const std::uint8_t* p, std::size_t n, int next, bool wantBreak
     Counts c;
     for (std::size_t i = 0; i < n; ++i) {
         if (wantBreaks) c.breaks += IsBreak(p, i, n, next);
-        if (wantUnits) c.units += Units(p[i]);
+        if (wantUnits) {
+            c.units += Units(p[i]);
+            c.fours += p[i] >= 0xF0;
+        }
     }
     return c;
 }
@@ -60,10 +63,12 @@ TEXTEDIT_AVX2 Counts CountAvx2(const std::uint8_t* p, std::size_t n, int next) {
         const Masks m = BlockMasks(p + i);
         c.breaks += static_cast<std::uint64_t>(std::popcount(m.breaks));
         c.units += static_cast<std::uint64_t>(std::popcount(m.lead) + std::popcount(m.four));
+        c.fours += static_cast<std::uint64_t>(std::popcount(m.four));
     }
     const Counts tail = CountPlain(p + i, n - i, next, true, true);
     c.breaks += tail.breaks;
     c.units += tail.units;
+    c.fours += tail.fours;
     return c;
 }
 
@@ -117,6 +122,13 @@ std::uint64_t CountUnits(const std::uint8_t* p, std::size_t n) {
     if (cpu::UseAvx2()) return CountAvx2(p, n, -1).units;
 #endif
     return CountPlain(p, n, -1, false, true).units;
+}
+
+std::uint64_t CountFours(const std::uint8_t* p, std::size_t n) {
+#ifdef TEXTEDIT_X86
+    if (cpu::UseAvx2()) return CountAvx2(p, n, -1).fours;
+#endif
+    return CountPlain(p, n, -1, false, true).fours;
 }
 
 std::size_t FindBreakEnd(const std::uint8_t* p, std::size_t n, int next, std::uint64_t k) {

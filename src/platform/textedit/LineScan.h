@@ -17,11 +17,13 @@ namespace platform::textedit::scan {
 struct Counts {
     std::uint64_t breaks = 0;
     std::uint64_t units = 0;
+    std::uint64_t fours = 0; // lead bytes of four-byte sequences: characters = units - fours
 };
 
 Counts Count(const std::uint8_t* p, std::size_t n, int next);
 std::uint64_t CountBreaks(const std::uint8_t* p, std::size_t n, int next);
 std::uint64_t CountUnits(const std::uint8_t* p, std::size_t n);
+std::uint64_t CountFours(const std::uint8_t* p, std::size_t n);
 
 // Offset just past the k-th break byte (k >= 1), or SIZE_MAX when there are fewer.
 std::size_t FindBreakEnd(const std::uint8_t* p, std::size_t n, int next, std::uint64_t k);

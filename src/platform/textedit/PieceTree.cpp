@@ -18,14 +18,15 @@ struct PieceTree::Node {
     std::uint64_t prio = 0;
     std::uint32_t buf = 0;
     std::uint64_t start = 0, len = 0;
-    std::uint64_t breaks = 0, units = 0;       // the piece's own
-    std::uint64_t sLen = 0, sBreaks = 0, sUnits = 0; // the subtree's
+    std::uint64_t breaks = 0, units = 0, fours = 0;              // the piece's own
+    std::uint64_t sLen = 0, sBreaks = 0, sUnits = 0, sFours = 0; // the subtree's
 };
 
 namespace {
 inline std::uint64_t Len(const auto* n) { return n ? n->sLen : 0; }
 inline std::uint64_t Breaks(const auto* n) { return n ? n->sBreaks : 0; }
 inline std::uint64_t Units(const auto* n) { return n ? n->sUnits : 0; }
+inline std::uint64_t Fours(const auto* n) { return n ? n->sFours : 0; }
 } // namespace
 
 PieceTree::PieceTree() { reset(MemoryBlock(0)); }
@@ -73,12 +74,14 @@ void PieceTree::setPiece(Node* n) const {
     const IndexedBuffer& b = buffer(n->buf);
     n->breaks = b.breaks(n->start, n->start + n->len);
     n->units = b.units(n->start, n->start + n->len);
+    n->fours = b.fours(n->start, n->start + n->len);
 }
 
 void PieceTree::update(Node* n) {
     n->sLen = n->len + Len(n->l) + Len(n->r);
     n->sBreaks = n->breaks + Breaks(n->l) + Breaks(n->r);
     n->sUnits = n->units + Units(n->l) + Units(n->r);
+    n->sFours = n->fours + Fours(n->l) + Fours(n->r);
 }
 
 void PieceTree::split(Node* t, std::uint64_t pos, Node*& left, Node*& right) {
@@ -136,6 +139,22 @@ std::uint64_t PieceTree::breaks() const {
 std::uint64_t PieceTree::units() const {
     settle();
     return Units(root_);
+}
+std::uint64_t PieceTree::characters() const {
+    settle();
+    return Units(root_) - Fours(root_);
+}
+
+void PieceTree::forEachPiece(const std::function<void(const std::uint8_t*, std::size_t)>& f) const {
+    // In order, without recursion: a degenerate tree must not run out of stack.
+    std::vector<const Node*> stack;
+    for (const Node* t = root_; t || !stack.empty();) {
+        for (; t; t = t->l) stack.push_back(t);
+        t = stack.back();
+        stack.pop_back();
+        f(buffer(t->buf).data() + t->start, static_cast<std::size_t>(t->len));
+        t = t->r;
+    }
 }
 
 bool PieceTree::isOriginal() const {
@@ -438,12 +457,12 @@ bool PieceTree::check() const {
             const std::uint8_t* p = tree.buffer(t->buf).data() + t->start;
             if (t->len == 0) ok = false;
             const scan::Counts c = scan::Count(p, t->len, -1);
-            if (c.breaks != t->breaks || c.units != t->units) ok = false;
+            if (c.breaks != t->breaks || c.units != t->units || c.fours != t->fours) ok = false;
             if (prevLast == '\r' && t->len && p[0] == '\n') ok = false;
             if (t->len) prevLast = p[t->len - 1];
             run(t->r, t->prio);
             if (t->sLen != t->len + Len(t->l) + Len(t->r) || t->sBreaks != t->breaks + Breaks(t->l) + Breaks(t->r) ||
-                t->sUnits != t->units + Units(t->l) + Units(t->r))
+                t->sUnits != t->units + Units(t->l) + Units(t->r) || t->sFours != t->fours + Fours(t->l) + Fours(t->r))
                 ok = false;
         }
     } checker{*this, ok, prevLast, count};

@@ -10,6 +10,7 @@
 #include "platform/textedit/IndexedBuffer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ public:
     std::uint64_t size() const;
     std::uint64_t breaks() const;
     std::uint64_t units() const;
+    // Characters (UTF-8 sequences): the units less the second unit of each surrogate pair.
+    std::uint64_t characters() const;
+    // The pieces' bytes in text order, without copying them.
+    void forEachPiece(const std::function<void(const std::uint8_t*, std::size_t)>& f) const;
     // True while the text is exactly the original block.
     bool isOriginal() const;
 

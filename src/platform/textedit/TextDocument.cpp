@@ -138,6 +138,12 @@ int TextDocument::breakLength(std::uint64_t pos) const {
 
 std::uint64_t TextDocument::utf16Length() const { return tree_->units(); }
 
+std::uint64_t TextDocument::characterCount() const { return tree_->characters(); }
+
+void TextDocument::forEachChunk(const std::function<void(const std::uint8_t*, std::size_t)>& f) const {
+    tree_->forEachPiece(f);
+}
+
 std::uint64_t TextDocument::utf16Offset(std::uint64_t pos) const { return tree_->unitsBefore(std::min(pos, size())); }
 
 std::uint64_t TextDocument::byteOffset(std::uint64_t utf16) const { return tree_->unitByte(utf16); }

@@ -7,6 +7,7 @@
 #include "platform/data/MemoryBlock.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,10 @@ public:
     // UTF-16 units, as input methods and accessibility count. Positions are
     // expected on character boundaries; bytes of broken sequences count one unit each.
     std::uint64_t utf16Length() const;
+    // Characters: UTF-8 sequences, each counted once.
+    std::uint64_t characterCount() const;
+    // The bytes in order, piece by piece, without building one block.
+    void forEachChunk(const std::function<void(const std::uint8_t*, std::size_t)>& f) const;
     std::uint64_t utf16Offset(std::uint64_t pos) const;
     std::uint64_t byteOffset(std::uint64_t utf16) const;
 
