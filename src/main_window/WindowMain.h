@@ -11,6 +11,7 @@
 #include "platform/data/String.h"
 #include "platform/data/TextEncoding.h"
 #include "platform/ui/Window.h"
+#include "workbench/TextBytes.h"
 
 namespace platform {
 class Rectangle;
@@ -104,14 +105,16 @@ private:
     platform::String HandleEncoding(const platform::String& text);
     void DetectBinaryFileType();
 
-    // The buffer's part of a change of the shown text: it then holds the text's UTF-8 bytes.
-    void TakeTextChange(const platform::String& text);
     // Shows text that was made from the buffer's own bytes; the buffer then stays
     // the exact source of the shown text until the user edits it.
     void ShowBufferText(const platform::String& text);
-    // The bytes that encode and hash work on for text data: the buffer itself while
-    // the shown text is the untouched text made from it, else the edited text in
-    // `Encoding` (its byte order, mark and line ends are part of the text).
+    // True while the data is the shown text, not binary data in the binary-data view.
+    bool ShowsText() const;
+    // The shown text as the byte rule reads it, and the rule: its characters in
+    // `Encoding`, the mark the loaded text had (or `Encoding` needs), its own line ends.
+    ShownText ShownTextOfView() const;
+    TextBytesRule BytesRule() const { return {Encoding, mTextMark}; }
+    // Makes the buffer hold the shown text's bytes again after edits.
     void TakeShownTextIntoBuffer();
     // Reports a failed file operation and puts the window back as it was.
     void ReportFileError(const platform::String& what, const QString& reason);
@@ -121,11 +124,13 @@ private:
     platform::String DetectedFileType = platform::String::FromUtf8("Text");
     platform::String DetectedFileTypeExt = platform::String::FromUtf8("txt");
 
-    // The shown text as the program last set or saw it (UTF-8), to tell a user's
-    // edit from a change that leaves the text as it was (a wrap switch).
-    std::optional<platform::String> mShownText;
-    // True while the buffer holds exactly the bytes from which the shown text was made.
-    bool mBufferIsShownText = false;
+    // The loaded text began with a byte-order mark.
+    bool mTextMark = false;
+    // The user has edited the text since the buffer last held its bytes: they are
+    // made from the text when a command needs them, never on each key press.
+    bool mBufferStale = false;
+    // A wrap switch moves the same text into the other area; it is no edit.
+    bool mSwitchingWrap = false;
 };
 
 } // namespace tarnex

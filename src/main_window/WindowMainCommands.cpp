@@ -35,8 +35,7 @@ void WindowMain::ToolBar_EncodeData(const String& tag) {
     ShowStatus("Encoding data, please wait...");
     platform::DoEvents();
 
-    if (!IsBinaryData())
-        TakeShownTextIntoBuffer();
+    // The snapshot made the buffer hold the shown text's bytes; they are the input.
     if (mRawData.IsPresent()) {
         RawData(EncodeData(tag.View(), mRawData));
         ShowBufferText(HandleEncoding(String(mRawData)));
@@ -54,11 +53,12 @@ void WindowMain::ToolBar_DecodeData(const String& tag) {
     platform::DoEvents();
 
     // The input is always the shown text, also while the binary-data view shows.
-    const platform::codecs::DecodeResult decoded = DecodeData(tag.View(), ContainerTextArea1().AllText(), Encoding);
+    const String text = ContainerTextArea1().AllText();
+    const platform::codecs::DecodeResult decoded = DecodeData(tag.View(), text, Encoding);
     if (!decoded.Ok()) {
         // Text the decoder cannot read changes nothing: buffer, views and undo stack stay.
         platform::SetApplicationCursor(Cursor::StandardPointer);
-        ShowStatus(Text("Decoding failed: " + decoded.Error().Message() + "."));
+        ShowStatus(Text("Decoding failed: " + DecodeErrorMessage(decoded.Error(), text) + "."));
         return;
     }
 
@@ -73,11 +73,12 @@ void WindowMain::ToolBar_DecodeData(const String& tag) {
 void WindowMain::ToolBar_HashData(const String& tag) {
     platform::DoEvents();
 
-    if (!IsBinaryData())
-        TakeShownTextIntoBuffer();
-    if (mRawData.IsAbsent())
+    // Edited text is hashed as it is read, piece by piece; the buffer stays as it is.
+    if (!mBufferStale && mRawData.IsAbsent())
         return;
-    const MemoryBlock digest = HashData(tag.View(), mRawData);
+    const MemoryBlock digest =
+        mBufferStale ? HashData(tag.View(), [&](const platform::ByteSink& sink) { WriteTextBytes(ShownTextOfView(), BytesRule(), sink); })
+                     : HashData(tag.View(), mRawData);
     if (digest.IsAbsent())
         return; // not a digest's tag: nothing to show
     platform::ImplicitInstance<WindowShowHash>()->ShowModalWithin(*this, String(digest));
@@ -102,11 +103,11 @@ void WindowMain::ToolBar_OpenFile() {
 
 void WindowMain::LoadFile(const platform::FolderItem& f) {
     // What a failed read puts back.
+    TakeShownTextIntoBuffer();
     const MemoryBlock previousBuffer = mRawData;
     const bool pushed = mRawData.IsPresent();
     const String previousText = ContainerTextArea1().AllText();
-    const auto previousShownText = mShownText;
-    const bool previousBufferIsShownText = mBufferIsShownText;
+    const bool previousMark = mTextMark;
 
     UndoStore();
     RawData(MemoryBlock());
@@ -124,8 +125,8 @@ void WindowMain::LoadFile(const platform::FolderItem& f) {
         mRawData = previousBuffer;
         ContainerFooter1().BufferBytes(static_cast<std::int64_t>(mRawData.Size()));
         ContainerTextArea1().AllText(previousText);
-        mShownText = previousShownText;
-        mBufferIsShownText = previousBufferIsShownText;
+        mTextMark = previousMark;
+        mBufferStale = false;
         HandleToolbarButtons();
         ReportFileError(Text("Reading file " + Quoted(f) + " failed"), read.error->reason);
         return;
@@ -140,7 +141,7 @@ void WindowMain::LoadFile(const platform::FolderItem& f) {
 }
 
 void WindowMain::ToolBar_SaveFile() {
-    const String extension = IsBinaryData() ? DetectedFileTypeExt : String::FromUtf8("txt");
+    const String extension = ShowsText() ? String::FromUtf8("txt") : DetectedFileTypeExt;
     const String proposed = Text("Untitled." + extension.ToUtf8());
     const platform::FolderItem f = platform::RuntimeGetSaveFolderItem(FileTypeGroup::AllTypesFilter(), proposed);
     if (f.IsNull())
@@ -149,7 +150,12 @@ void WindowMain::ToolBar_SaveFile() {
     platform::SetApplicationCursor(Cursor::Wait);
     ShowStatus("Writing data to file, please wait...");
     // Written through a temporary file that replaces the target only when complete.
-    const auto error = platform::BinaryStream::WriteAll(f, mRawData);
+    // Edited text is written as it is read, piece by piece; the buffer stays as it is.
+    const auto error = mBufferStale ? platform::BinaryStream::WriteAll(f,
+                                                                       [&](const platform::ByteSink& sink) {
+                                                                           WriteTextBytes(ShownTextOfView(), BytesRule(), sink);
+                                                                       })
+                                    : platform::BinaryStream::WriteAll(f, mRawData);
     platform::SetApplicationCursor(Cursor::StandardPointer);
     if (error) {
         ReportFileError(Text("Writing file " + Quoted(f) + " failed"), error->reason);

@@ -18,6 +18,7 @@ using platform::String;
 
 void WindowMain::RawData(MemoryBlock block) {
     mRawData = block.IsPresent() ? std::move(block) : MemoryBlock(0);
+    mBufferStale = false;
     ContainerFooter1().BufferBytes(static_cast<std::int64_t>(mRawData.Size()));
 }
 
@@ -44,6 +45,8 @@ void WindowMain::DetectBinaryFileType() {
 }
 
 void WindowMain::UndoStore() {
+    // After edits the snapshot is the edited text's bytes, so Undo brings that text back.
+    TakeShownTextIntoBuffer();
     if (mRawData.IsPresent())
         UndoManager::This().Store(mRawData);
     HandleToolbarButtons();
@@ -66,8 +69,8 @@ void WindowMain::ShowStatus(const String& message) {
 }
 
 void WindowMain::HandleToolbarButtons() {
-    const bool hasData =
-        (mRawData.IsPresent() && mRawData.Size() > 0) || !ContainerTextArea1().AllText().IsEmpty();
+    const bool hasData = (!mBufferStale && mRawData.IsPresent() && mRawData.Size() > 0) ||
+                         ContainerTextArea1().TextByteLength() > 0;
     Toolbar1& toolbar = Toolbar11();
     toolbar.tbSaveFile->Enabled(hasData);
     toolbar.tbDecode->Enabled(hasData);
@@ -90,21 +93,26 @@ void WindowMain::SelectView() {
 }
 
 void WindowMain::ShowBufferText(const String& text) {
-    ContainerTextArea& view = ContainerTextArea1();
-    view.AllText(text);
-    mShownText = view.AllText();
-    mBufferIsShownText = true;
+    ContainerTextArea1().AllText(text);
+    mTextMark = StartsWithMark(text.Bytes().Span(), text.Encoding());
+    mBufferStale = false;
     // The text control reports the user's edits only; a text set from here is
     // answered as its report would be, so the tool items follow the new text.
     HandleToolbarButtons();
 }
 
+bool WindowMain::ShowsText() const { return !(ContainerBinaryData1().Visible() && !ContainerTextArea1().Visible()); }
+
+ShownText WindowMain::ShownTextOfView() const {
+    const ContainerTextArea& view = ContainerTextArea1();
+    const platform::TextArea::TextSize size = view.TextLength();
+    return {size.bytes, size.units, size.characters, view.TextHead(3) == "\xEF\xBB\xBF",
+            [&view](const platform::ByteSink& sink) { view.ReadText(sink); }};
+}
+
 void WindowMain::TakeShownTextIntoBuffer() {
-    if (mBufferIsShownText)
-        return;
-    RawData(ContainerTextArea1().AllText().ConvertEncoding(Encoding).ToMemoryBlock());
-    mShownText = ContainerTextArea1().AllText();
-    mBufferIsShownText = true;
+    if (mBufferStale)
+        RawData(TextBytes(ShownTextOfView(), BytesRule()));
 }
 
 } // namespace tarnex

@@ -144,22 +144,16 @@ void WindowMain::Event_Open() {
     ShowStatus(kWelcome);
 }
 
-void WindowMain::ContainerTextArea1_TextChanged(ContainerTextArea& sender) {
-    HandleToolbarButtons();
-    TakeTextChange(sender.AllText());
-}
-
-void WindowMain::TakeTextChange(const String& text) {
+void WindowMain::ContainerTextArea1_TextChanged(ContainerTextArea&) {
     // While the binary-data view shows in place of the text view, the buffer holds
-    // data that the hidden text does not stand for: a wrap switch or a footer
-    // encoding must not replace it.
-    if (ContainerBinaryData1().Visible() && !ContainerTextArea1().Visible())
-        return;
-    if (mShownText && (text.Bytes().IsSameBlock(mShownText->Bytes()) || text == *mShownText))
-        return; // same text (a wrap switch): the buffer already stands for it
-    mShownText = text;
-    mBufferIsShownText = false;
-    RawData(text.ToMemoryBlock());
+    // data that the hidden text does not stand for; a wrap switch keeps the text.
+    // Otherwise the text was edited: its bytes are made when a command needs them,
+    // and the footer counts them from the text model's counts alone.
+    if (ShowsText() && !mSwitchingWrap) {
+        mBufferStale = true;
+        ContainerFooter1().BufferBytes(static_cast<std::int64_t>(TextBytesSize(ShownTextOfView(), BytesRule())));
+    }
+    HandleToolbarButtons();
 }
 
 void WindowMain::ContainerTextArea1_FileDropped(const platform::FolderItem& f) {
@@ -208,21 +202,51 @@ void WindowMain::Toolbar11_DropDownMenuAction(platform::ToolItem* item, platform
 void WindowMain::ContainerFooter1_TextEncodingChanged(const String& name) {
     const String upper = name.Uppercase();
     platform::TextEncoding enc;
-    if (upper.EqualsIgnoreCase(String::FromUtf8("UTF8")))
+    const char* shown = nullptr;
+    if (upper.EqualsIgnoreCase(String::FromUtf8("UTF8"))) {
         enc = platform::Encodings::UTF8();
-    else if (upper.EqualsIgnoreCase(String::FromUtf8("UTF16")))
-        enc = platform::Encodings::UTF16();
-    else if (upper.EqualsIgnoreCase(String::FromUtf8("ASCII")))
+        shown = "UTF8";
+    } else if (upper.EqualsIgnoreCase(String::FromUtf8("UTF16"))) {
+        // A UTF-16 text keeps its byte order.
+        enc = Encoding.IsUtf16() ? platform::TextEncoding(platform::TextEncoding::Kind::UTF16, Encoding.Order())
+                                 : platform::Encodings::UTF16();
+        shown = "UTF16";
+    } else if (upper.EqualsIgnoreCase(String::FromUtf8("ASCII"))) {
         enc = platform::Encodings::ASCII();
-    else if (upper.EqualsIgnoreCase(String::FromUtf8("ANSI")))
+        shown = "ASCII";
+    } else if (upper.EqualsIgnoreCase(String::FromUtf8("ANSI"))) {
         enc = platform::Encodings::ANSI();
-    else
+        shown = "ANSI";
+    } else {
         return;
-    ContainerTextArea& view = ContainerTextArea1();
-    view.SetEncoding(enc);
-    // The text control reports only the user's edits; a conversion that changed
-    // characters (to "?") is a change of the shown text all the same.
-    TakeTextChange(view.AllText());
+    }
+    ContainerFooter1().EncodingText(String::FromUtf8(shown));
+    // Binary data shown in place of the text is not converted; a later text is read in the choice.
+    if (!ShowsText() || enc.IsIdentical(Encoding)) {
+        Encoding = enc;
+        return;
+    }
+
+    const ShownText text = ShownTextOfView();
+    const TextBytesRule to{enc, mTextMark};
+    const std::uint64_t lost = MarkOf(enc).empty() ? WriteTextBytes(text, to, [](std::span<const std::uint8_t>) {}) : 0;
+    if (lost == 0) {
+        // Every character is kept: the shown text stays, only its bytes change.
+        Encoding = enc;
+        mBufferStale = true;
+        ContainerFooter1().BufferBytes(static_cast<std::int64_t>(TextBytesSize(text, to)));
+        HandleToolbarButtons();
+        return;
+    }
+    // Characters become "?": first a snapshot of the text as it was, for Undo.
+    UndoStore();
+    Encoding = enc;
+    const platform::MemoryBlock bytes = TextBytes(ShownTextOfView(), to);
+    ContainerTextArea1().AllText(String(bytes, enc));
+    RawData(bytes);
+    HandleToolbarButtons();
+    ShowStatus(String::FromUtf8("Converted to " + std::string(shown) + ": " + std::to_string(lost) +
+                                (lost == 1 ? " character" : " characters") + " became \"?\"."));
 }
 
 void WindowMain::ToolBar_Clear() {
@@ -234,7 +258,16 @@ void WindowMain::ToolBar_Clear() {
     ShowStatus("All buffers cleared.");
 }
 
-void WindowMain::ToolBar_WrapText(bool wrap) { ContainerTextArea1().DisplayTextarea(wrap); }
+void WindowMain::ToolBar_WrapText(bool wrap) {
+    mSwitchingWrap = true;
+    try {
+        ContainerTextArea1().DisplayTextarea(wrap);
+    } catch (...) {
+        mSwitchingWrap = false;
+        throw;
+    }
+    mSwitchingWrap = false;
+}
 
 void WindowMain::ToolBar_About() {
     auto about = platform::ImplicitInstance<WindowAbout>();

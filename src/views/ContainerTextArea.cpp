@@ -64,6 +64,11 @@ void ContainerTextArea::AllText(const String& value) {
     TextArea1nh().Text(value);
 }
 
+platform::TextArea::TextSize ContainerTextArea::TextLength() const { return ShownArea().TextLength(); }
+std::uint64_t ContainerTextArea::TextByteLength() const { return ShownArea().TextByteLength(); }
+void ContainerTextArea::ReadText(const platform::ByteSink& sink) const { ShownArea().ReadText(sink); }
+std::string ContainerTextArea::TextHead(std::size_t n) const { return ShownArea().TextHead(n); }
+
 void ContainerTextArea::DisplayTextarea(bool wrap) {
     TextArea& h = TextArea1h();
     TextArea& nh = TextArea1nh();

@@ -11,6 +11,7 @@
 #include "platform/data/TextEncoding.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/ContainerControl.h"
+#include "platform/ui/TextArea.h"
 
 namespace platform {
 class DragItem;
@@ -32,6 +33,13 @@ public:
     platform::String AllText() const;
     // Puts the text into both areas, whichever shows.
     void AllText(const platform::String& value);
+
+    // The shown area's text without a copy of it: its sizes, its UTF-8 bytes
+    // piece by piece, its first bytes.
+    platform::TextArea::TextSize TextLength() const;
+    std::uint64_t TextByteLength() const;
+    void ReadText(const platform::ByteSink& sink) const;
+    std::string TextHead(std::size_t n) const;
 
     // Shows the wrapping area (true) or the sideways-scrolling one (false),
     // moving the text into it; raises TextChanged.

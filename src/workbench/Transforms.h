@@ -4,12 +4,16 @@
 #pragma once
 
 #include "platform/codecs/DecodeResult.h"
+#include "platform/crypto/Digest.h"
+#include "platform/data/ByteSink.h"
 #include "platform/data/MemoryBlock.h"
 #include "platform/data/String.h"
 #include "platform/data/TextEncoding.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tarnex {
@@ -24,6 +28,8 @@ struct Transform {
     platform::MemoryBlock (*make)(std::span<const std::uint8_t> data) = nullptr;
     // Decode: the bytes that the text stands for, or where and why it is not valid.
     platform::codecs::DecodeResult (*decode)(std::span<const std::uint8_t> text) = nullptr;
+    // Hash: the digest it shows.
+    platform::crypto::Algorithm digest = platform::crypto::Algorithm::Crc32;
 };
 
 // Every operation: hash rows, then encode rows, then decode rows, each in menu order.
@@ -38,11 +44,19 @@ platform::MemoryBlock EncodeData(std::string_view tag, const platform::MemoryBlo
 // The bytes that `text` stands for, or the decoder's error with its position.
 // A tag that names no decoding gives empty bytes. `encoding` does not change the
 // decoded bytes; text held in UTF-16 or UTF-32 is decoded by its characters.
+// A leading byte-order mark is no part of the encoded text.
 platform::codecs::DecodeResult DecodeData(std::string_view tag, const platform::String& text,
                                           const platform::TextEncoding& encoding);
 
 // A new block of the digest of `data` as lower-case hexadecimal text; an absent
 // block when `tag` names no digest.
 platform::MemoryBlock HashData(std::string_view tag, const platform::MemoryBlock& data);
+// The same for bytes that `produce` hands over in pieces.
+platform::MemoryBlock HashData(std::string_view tag, const std::function<void(const platform::ByteSink&)>& produce);
+
+// A decoding error of `text` (as given to DecodeData) as the user sees it: the
+// character at fault, a control or invisible one by its code (U+00A0), and its
+// position counted in characters from 1, after any byte-order mark.
+std::string DecodeErrorMessage(const platform::codecs::DecodeError& error, const platform::String& text);
 
 } // namespace tarnex

@@ -27,7 +27,10 @@ class ContainerFooter;
 // Reads what the window holds; the tests change it only through the user's ways.
 class WindowMainTestAccess {
 public:
-    static const platform::MemoryBlock& RawData(const WindowMain& w) { return w.mRawData; }
+    // The data the commands work on: the buffer, or after edits the bytes made from the shown text.
+    static platform::MemoryBlock RawData(const WindowMain& w) {
+        return w.mBufferStale ? TextBytes(w.ShownTextOfView(), w.BytesRule()) : w.mRawData;
+    }
     static const platform::TextEncoding& Encoding(const WindowMain& w) { return w.Encoding; }
     static Toolbar1& Toolbar(const WindowMain& w) { return w.Toolbar11(); }
     static ContainerTextArea& TextView(const WindowMain& w) { return w.ContainerTextArea1(); }

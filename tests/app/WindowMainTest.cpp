@@ -17,6 +17,7 @@
 #include "platform/ui/Window.h"
 #include "views/ContainerBinaryData.h"
 #include "views/ContainerTextArea.h"
+#include "workbench/UndoManager.h"
 
 namespace tarnex::test {
 namespace {
@@ -241,25 +242,37 @@ TEST(BinaryView, WrapAndFooterEncodingLeaveTheBinaryBufferAlone) {
     EXPECT_EQ(ReadFile(folder.File("out.png")), kPng);
 }
 
-TEST(Footer, EncodingChoiceConvertsTheShownTextButKeepsTheDetectedEncoding) {
+TEST(Footer, EncodingChoiceConvertsTheShownTextAndIsTheEncodingFromThenOn) {
     TempFolder folder;
     WriteFile(folder.File("cafe.txt"), "caf\xE9");
     AppDriver d;
     d.Open(folder.File("cafe.txt"));
     ASSERT_EQ(d.EncodingName(), "ANSI");
+    const auto snapshots = UndoManager::This().Count();
 
-    // Every character exists in UTF-16: the text and the buffer stay as they are.
+    // Every character exists in UTF-16: the text stays, its bytes are UTF-16 with the mark UTF-16 needs.
     d.ChooseFooterEncoding("UTF16");
     EXPECT_EQ(d.EncodingName(), "UTF16");
     EXPECT_EQ(d.Text(), "caf\xC3\xA9");
-    EXPECT_EQ(d.Buffer(), "caf\xE9");
-    EXPECT_EQ(WindowMainTestAccess::Encoding(d.Window()), platform::Encodings::ANSI());
+    EXPECT_EQ(d.Buffer(), std::string("\xFF\xFE" "c\0a\0f\0\xE9\0", 10));
+    EXPECT_EQ(d.ByteCount(), "10 bytes");
+    EXPECT_EQ(WindowMainTestAccess::Encoding(d.Window()), platform::Encodings::UTF16());
 
-    // ASCII has no "é": the shown text changes, and with it the buffer.
+    // ASCII has no "\xC3\xA9": it becomes "?", after a snapshot that Undo brings back.
+    d.ChooseFooterEncoding("Ansi");
+    EXPECT_EQ(d.EncodingName(), "ANSI");
+    EXPECT_EQ(UndoManager::This().Count(), snapshots);
     d.ChooseFooterEncoding("ASCII");
+    EXPECT_EQ(d.EncodingName(), "ASCII");
     EXPECT_EQ(d.Text(), "caf?");
     EXPECT_EQ(d.Buffer(), "caf?");
-    EXPECT_EQ(WindowMainTestAccess::Encoding(d.Window()), platform::Encodings::ANSI());
+    EXPECT_EQ(d.Status(), "Converted to ASCII: 1 character became \"?\".");
+    EXPECT_EQ(WindowMainTestAccess::Encoding(d.Window()), platform::Encodings::ASCII());
+    ASSERT_EQ(UndoManager::This().Count(), snapshots + 1);
+    d.Click("tbUndo");
+    EXPECT_EQ(d.Text(), "caf\xC3\xA9");
+    EXPECT_EQ(d.Buffer(), "caf\xE9");
+    EXPECT_EQ(d.EncodingName(), "ANSI");
 }
 
 TEST(Hash, ShowsTheDigestInItsDialogWithoutTouchingBufferOrUndo) {

@@ -110,6 +110,34 @@ TEST_P(StringConversion, Conversions) {
     EXPECT_EQ(EncodeText(lone, Encodings::UTF16LE()).View(), "?\0x\0"s);
 }
 
+// Text that arrives in pieces (the text model's) converts as the whole text
+// does, however the pieces cut its characters, and counts what became "?".
+TEST(String, PiecewiseEncodingMatchesTheWholeText) {
+    const std::string text = LongUtf8() + "\r\n\xC2\xA0z";
+    const QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const std::vector<std::pair<TextEncoding, std::uint64_t>> cases = {
+        {Encodings::UTF8(), 0},    {Encodings::UTF16LE(), 0}, {Encodings::UTF16BE(), 0}, {Encodings::UTF32LE(), 0},
+        {Encodings::UTF32BE(), 0}, {Encodings::ANSI(), 40},   {Encodings::ASCII(), 121},
+    };
+    for (const auto& [to, replaced] : cases) {
+        for (std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(7), text.size()}) {
+            std::string out;
+            Utf8Encoder encoder(to, [&](std::span<const std::uint8_t> p) { out.append(reinterpret_cast<const char*>(p.data()), p.size()); });
+            for (std::size_t i = 0; i < text.size(); i += piece)
+                encoder.Write({reinterpret_cast<const std::uint8_t*>(text.data()) + i, std::min(piece, text.size() - i)});
+            encoder.Finish();
+            EXPECT_EQ(out, std::string(EncodeText(whole, to).View())) << to.InternetName().toStdString() << ", pieces of " << piece;
+            EXPECT_EQ(encoder.Replaced(), replaced) << to.InternetName().toStdString();
+        }
+    }
+    // A character cut off at the very end is not lost silently.
+    std::string out;
+    Utf8Encoder cut(Encodings::UTF16LE(), [&](std::span<const std::uint8_t> p) { out.append(reinterpret_cast<const char*>(p.data()), p.size()); });
+    cut.Write({reinterpret_cast<const std::uint8_t*>("a\xE2\x82"), 3});
+    cut.Finish();
+    EXPECT_EQ(out, "a\0\xFD\xFF"s);
+}
+
 TEST(String, SharesItsBytes) {
     const MemoryBlock block = MemoryBlock::FromString("abc");
     const String s(block, Encodings::UTF8());

@@ -27,8 +27,10 @@ const char* CodecName(Codec c) {
 
 } // namespace
 
-std::string DecodeError::Message() const {
-    std::string s = "character " + Quoted(byte) + " at position " + std::to_string(position + 1);
+std::string DecodeError::Message() const { return Message(Quoted(byte), position + 1); }
+
+std::string DecodeError::Message(std::string_view character, std::uint64_t at) const {
+    std::string s = "character " + std::string(character) + " at position " + std::to_string(at);
     switch (kind) {
     case DecodeErrorKind::InvalidCharacter: return s + " is not " + CodecName(codec);
     case DecodeErrorKind::MisplacedPadding: return s + " is padding where a Base64 group cannot end";

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform::codecs {
 
@@ -31,6 +32,8 @@ struct DecodeError {
     // e.g. "character '%' at position 13 is not Base64" (positions counted from 1,
     // a non-printable byte shown as 0xNN).
     std::string Message() const;
+    // The same with the character and its 1-based position given as the user sees them.
+    std::string Message(std::string_view character, std::uint64_t position) const;
 
     bool operator==(const DecodeError&) const = default;
 };

@@ -73,20 +73,27 @@ ReadResult ReadAll(const FolderItem& file) {
 }
 
 std::optional<FileError> WriteAll(const FolderItem& file, const MemoryBlock& data) {
+    return WriteAll(file, [&](const ByteSink& sink) { sink(data.IsPresent() ? data.Span() : std::span<const std::uint8_t>()); });
+}
+
+std::optional<FileError> WriteAll(const FolderItem& file, const std::function<void(const ByteSink&)>& produce) {
     if (file.IsFolder()) return Error(FileError::Step::Open, SystemReason(EISDIR));
     QSaveFile f(file.NativePath());
     if (!f.open(QIODevice::WriteOnly)) return Error(FileError::Step::Open, f.errorString());
-    const char* p = reinterpret_cast<const char*>(data.Data());
-    const qint64 length = static_cast<qint64>(data.Size());
-    qint64 done = 0;
-    while (done < length) {
-        const qint64 put = f.write(p + done, length - done);
-        if (put <= 0) {
-            const QString reason = f.errorString();
-            f.cancelWriting();
-            return Error(FileError::Step::Write, reason);
+    std::optional<FileError> failed;
+    produce([&](std::span<const std::uint8_t> piece) {
+        const char* p = reinterpret_cast<const char*>(piece.data());
+        const qint64 length = static_cast<qint64>(piece.size());
+        qint64 done = 0;
+        while (!failed && done < length) {
+            const qint64 put = f.write(p + done, length - done);
+            if (put <= 0) failed = Error(FileError::Step::Write, f.errorString());
+            else done += put;
         }
-        done += put;
+    });
+    if (failed) {
+        f.cancelWriting();
+        return failed;
     }
     if (!f.commit()) return Error(FileError::Step::Commit, f.errorString());
     return std::nullopt;

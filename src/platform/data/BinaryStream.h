@@ -3,10 +3,12 @@
 // nothing here shows any UI.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QString>
 
+#include "platform/data/ByteSink.h"
 #include "platform/data/FolderItem.h"
 #include "platform/data/MemoryBlock.h"
 
@@ -35,6 +37,8 @@ ReadResult ReadAll(const FolderItem& file);
 // so a failed write leaves an existing file as it was. An absent block writes
 // an empty file.
 std::optional<FileError> WriteAll(const FolderItem& file, const MemoryBlock& data);
+// The same for bytes that `produce` hands to its sink in pieces, in order.
+std::optional<FileError> WriteAll(const FolderItem& file, const std::function<void(const ByteSink&)>& produce);
 
 } // namespace BinaryStream
 

@@ -348,6 +348,154 @@ MemoryBlock EncodeText(QStringView text, const TextEncoding& e) {
     return MemoryBlock(0);
 }
 
+namespace {
+
+constexpr std::size_t kEncoderChunk = 64 * 1024;
+
+// One character of UTF-8 at p: its length, or 0 when the `avail` bytes are the
+// start of a sequence that goes on beyond them. Ill-formed input gives U+FFFD
+// for its first byte.
+int DecodeOneUtf8(const std::uint8_t* p, std::size_t avail, char32_t& c) {
+    const std::uint8_t b = p[0];
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    }
+    const int need = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+    c = kReplacement;
+    if (need == 0) return 1;
+    for (int k = 1; k < need; ++k) {
+        if (static_cast<std::size_t>(k) >= avail) return 0;
+        if ((p[k] & 0xC0) != 0x80) return 1;
+    }
+    char32_t v = b & (0x7F >> need);
+    for (int k = 1; k < need; ++k) v = v << 6 | (p[k] & 0x3F);
+    const bool overlong = (need == 3 && v < 0x800) || (need == 4 && v < 0x10000);
+    if (overlong || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) return 1;
+    c = v;
+    return need;
+}
+
+} // namespace
+
+Utf8Encoder::Utf8Encoder(const TextEncoding& to, ByteSink sink)
+    : to_(to), sink_(std::move(sink)), passThrough_(to.IsAbsent() || to.GetKind() == Kind::UTF8) {
+    if (!passThrough_) out_ = std::make_unique<std::uint8_t[]>(kEncoderChunk);
+}
+
+void Utf8Encoder::Flush() {
+    if (used_) sink_({out_.get(), used_});
+    used_ = 0;
+}
+
+void Utf8Encoder::Put(char32_t c) {
+    if (used_ + 4 > kEncoderChunk) Flush();
+    std::uint8_t* o = out_.get() + used_;
+    switch (to_.GetKind()) {
+    case Kind::UTF16:
+    case Kind::UTF16BE:
+    case Kind::UTF16LE: {
+        const bool big = to_.Order() == Order::Big;
+        auto put = [&](char16_t u) {
+            *o++ = static_cast<std::uint8_t>(big ? u >> 8 : u);
+            *o++ = static_cast<std::uint8_t>(big ? u : u >> 8);
+        };
+        if (c >= 0x10000) {
+            put(QChar::highSurrogate(c));
+            put(QChar::lowSurrogate(c));
+        } else {
+            put(static_cast<char16_t>(c));
+        }
+        break;
+    }
+    case Kind::UTF32:
+    case Kind::UTF32BE:
+    case Kind::UTF32LE: {
+        const bool big = to_.Order() == Order::Big;
+        for (int i = 0; i < 4; ++i) *o++ = static_cast<std::uint8_t>(c >> (8 * (big ? 3 - i : i)));
+        break;
+    }
+    case Kind::ANSI:
+    case Kind::ASCII: {
+        const int b = c < 0x80 ? static_cast<int>(c) : (to_.GetKind() == Kind::ANSI ? AnsiByteOf(c) : -1);
+        if (b < 0) ++replaced_;
+        *o++ = static_cast<std::uint8_t>(b < 0 ? '?' : b);
+        break;
+    }
+    case Kind::None:
+    case Kind::UTF8: break;
+    }
+    used_ = static_cast<std::size_t>(o - out_.get());
+}
+
+void Utf8Encoder::PutAscii(const std::uint8_t* p, std::size_t n) {
+    const int width = to_.CodeUnitSize();
+    const bool big = to_.Order() == Order::Big;
+    while (n) {
+        if (used_ + width > kEncoderChunk) Flush();
+        const std::size_t take = std::min(n, (kEncoderChunk - used_) / width);
+        std::uint8_t* o = out_.get() + used_;
+        if (width == 1) {
+            std::memcpy(o, p, take);
+        } else {
+            std::memset(o, 0, take * width);
+            for (std::size_t i = 0; i < take; ++i) o[i * width + (big ? width - 1 : 0)] = p[i];
+        }
+        used_ += take * width;
+        p += take;
+        n -= take;
+    }
+}
+
+void Utf8Encoder::Write(std::span<const std::uint8_t> in) {
+    if (passThrough_) {
+        if (!in.empty()) sink_(in);
+        return;
+    }
+    const std::uint8_t* p = in.data();
+    const std::size_t n = in.size();
+    std::size_t i = 0;
+    // A character that the previous piece began.
+    while (pendingLen_ && i < n) {
+        if ((p[i] & 0xC0) != 0x80) {
+            Put(kReplacement);
+            pendingLen_ = 0;
+            break;
+        }
+        pending_[pendingLen_++] = p[i++];
+        char32_t c;
+        if (DecodeOneUtf8(pending_, static_cast<std::size_t>(pendingLen_), c)) {
+            Put(c);
+            pendingLen_ = 0;
+        }
+    }
+    while (i < n) {
+        if (p[i] < 0x80) {
+            std::size_t j = i + 1;
+            while (j < n && p[j] < 0x80) ++j;
+            PutAscii(p + i, j - i);
+            i = j;
+            continue;
+        }
+        char32_t c;
+        const int used = DecodeOneUtf8(p + i, n - i, c);
+        if (used == 0) {
+            pendingLen_ = static_cast<int>(n - i);
+            std::memcpy(pending_, p + i, n - i);
+            return;
+        }
+        Put(c);
+        i += static_cast<std::size_t>(used);
+    }
+}
+
+void Utf8Encoder::Finish() {
+    if (passThrough_) return;
+    if (pendingLen_) Put(kReplacement);
+    pendingLen_ = 0;
+    Flush();
+}
+
 String::String(MemoryBlock bytes, TextEncoding encoding) : bytes_(std::move(bytes)), encoding_(encoding) {}
 
 String String::FromUtf8(std::string_view utf8) { return String(MemoryBlock::FromString(utf8), Encodings::UTF8()); }

@@ -5,11 +5,14 @@
 
 #include <compare>
 #include <cstddef>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include <QString>
 
+#include "platform/data/ByteSink.h"
 #include "platform/data/MemoryBlock.h"
 #include "platform/data/TextEncoding.h"
 
@@ -74,6 +77,35 @@ private:
 // Case-insensitive equality of texts given as UTF-8.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 bool EqualsIgnoreCase(QStringView a, QStringView b);
+
+// Writes UTF-8 text that arrives in pieces in another encoding, passing the
+// result on in pieces. A character split between two pieces is carried over;
+// no byte-order mark is written. Characters `to` cannot hold become "?" (as in
+// String::ConvertEncoding); ill-formed UTF-8 becomes U+FFFD. To UTF-8 the bytes
+// pass through unchanged.
+class Utf8Encoder {
+public:
+    Utf8Encoder(const TextEncoding& to, ByteSink sink);
+    void Write(std::span<const std::uint8_t> utf8);
+    // Passes on what is held back; an unfinished character at the end becomes U+FFFD.
+    void Finish();
+    // Characters written as "?" because `to` cannot hold them.
+    std::uint64_t Replaced() const { return replaced_; }
+
+private:
+    void Put(char32_t c);
+    void PutAscii(const std::uint8_t* p, std::size_t n);
+    void Flush();
+
+    TextEncoding to_;
+    ByteSink sink_;
+    bool passThrough_;
+    std::uint8_t pending_[4] = {};
+    int pendingLen_ = 0;
+    std::uint64_t replaced_ = 0;
+    std::unique_ptr<std::uint8_t[]> out_;
+    std::size_t used_ = 0;
+};
 
 // Decoding and encoding of characters (what String's conversions are made of).
 // An absent encoding decodes as UTF-8 and encodes as UTF-8.

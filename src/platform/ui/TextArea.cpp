@@ -23,6 +23,7 @@
 #include "platform/ui/UnhandledException.h"
 
 #include "platform/ui/textedit/BigTextEdit.h"
+#include "platform/ui/textedit/TextDocument.h"
 
 namespace platform {
 
@@ -42,6 +43,10 @@ public:
     virtual QWidget* widget() = 0;
     virtual void setText(MemoryBlock utf8) = 0;
     virtual MemoryBlock text() const = 0;
+    virtual TextArea::TextSize textSize() const = 0;
+    virtual std::uint64_t byteLength() const = 0;
+    virtual void readText(const ByteSink& sink) const = 0;
+    virtual std::string textHead(std::size_t n) const = 0;
     virtual MemoryBlock selectedText() const = 0;
     virtual void replaceSelection(std::string_view utf8, bool asUserEdit) = 0;
     virtual void selectAll() = 0;
@@ -70,6 +75,15 @@ public:
     QWidget* widget() override { return edit_; }
     void setText(MemoryBlock utf8) override { edit_->setText(std::move(utf8)); }
     MemoryBlock text() const override { return edit_->text(); }
+    TextArea::TextSize textSize() const override {
+        const textedit::TextDocument& d = edit_->document();
+        return {d.size(), d.utf16Length(), d.characterCount()};
+    }
+    std::uint64_t byteLength() const override { return edit_->document().size(); }
+    void readText(const ByteSink& sink) const override {
+        edit_->document().forEachChunk([&](const std::uint8_t* p, std::size_t n) { sink({p, n}); });
+    }
+    std::string textHead(std::size_t n) const override { return edit_->document().read(0, n); }
     MemoryBlock selectedText() const override { return edit_->selectedText(); }
     void replaceSelection(std::string_view utf8, bool asUserEdit) override { edit_->replaceSelection(utf8, asUserEdit); }
     void selectAll() override { edit_->selectAll(); }
@@ -138,6 +152,14 @@ public:
         cursor.mergeBlockFormat(format);
     }
     MemoryBlock text() const override { return Block(edit_->toPlainText()); }
+    TextArea::TextSize textSize() const override {
+        const QString t = edit_->toPlainText();
+        return {static_cast<std::uint64_t>(t.toUtf8().size()), static_cast<std::uint64_t>(t.size()),
+                static_cast<std::uint64_t>(t.toUcs4().size())};
+    }
+    std::uint64_t byteLength() const override { return static_cast<std::uint64_t>(edit_->toPlainText().toUtf8().size()); }
+    void readText(const ByteSink& sink) const override { sink(text().Span()); }
+    std::string textHead(std::size_t n) const override { return std::string(text().View().substr(0, n)); }
     MemoryBlock selectedText() const override {
         return Block(edit_->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
     }
@@ -345,6 +367,11 @@ void TextArea::SelectedText(const String& text) {
 }
 
 void TextArea::SelectAll() { impl_->editor->selectAll(); }
+
+TextArea::TextSize TextArea::TextLength() const { return impl_->editor->textSize(); }
+std::uint64_t TextArea::TextByteLength() const { return impl_->editor->byteLength(); }
+void TextArea::ReadText(const ByteSink& sink) const { impl_->editor->readText(sink); }
+std::string TextArea::TextHead(std::size_t n) const { return impl_->editor->textHead(n); }
 
 void TextArea::ReadOnly(bool value) {
     readOnly_ = value;

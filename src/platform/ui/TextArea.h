@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/data/ByteSink.h"
 #include "platform/data/String.h"
 #include "platform/ui/Control.h"
 
@@ -30,6 +31,17 @@ public:
     String SelectedText() const;
     void SelectedText(const String& text);
     void SelectAll();
+
+    // The text without a copy of it: sizes, its UTF-8 bytes piece by piece, its first bytes.
+    struct TextSize {
+        std::uint64_t bytes = 0;      // UTF-8
+        std::uint64_t units = 0;      // UTF-16 code units
+        std::uint64_t characters = 0; // code points
+    };
+    TextSize TextLength() const;
+    std::uint64_t TextByteLength() const;
+    void ReadText(const ByteSink& sink) const;
+    std::string TextHead(std::size_t n) const;
 
     bool ReadOnly() const { return readOnly_; }
     void ReadOnly(bool value);
