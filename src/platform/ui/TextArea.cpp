@@ -23,7 +23,7 @@
 #include "platform/ui/UnhandledException.h"
 
 #include "platform/ui/textedit/BigTextEdit.h"
-#include "platform/ui/textedit/TextDocument.h"
+#include "platform/textedit/TextDocument.h"
 
 namespace platform {
 
