@@ -282,6 +282,32 @@ TEST_F(BigTextEditTest, EndOfALongTextScrollsIntoViewInBothWrapModes) {
     }
 }
 
+TEST_F(BigTextEditTest, HorizontalScrollBarFollowsTheWidestLineInView) {
+    QScrollBar* h = edit->horizontalScrollBar();
+    const auto settlesAt = [&](auto wanted) { return QTest::qWaitFor([&] { return wanted(h->maximum()); }, 5000); };
+    std::string s = std::string(300, 'w') + "\n";
+    for (int i = 0; i < 200; ++i) s += "short " + std::to_string(i) + "\n";
+    set(s);
+    ASSERT_TRUE(settlesAt([](int max) { return max > 0; }));
+    h->setValue(h->maximum());
+
+    // Scrolled away from the long line, the bar shrinks to what is in view; back again, it grows.
+    edit->verticalScrollBar()->setValue(100);
+    EXPECT_TRUE(settlesAt([](int max) { return max == 0; }));
+    EXPECT_EQ(h->value(), 0);
+    edit->verticalScrollBar()->setValue(0);
+    EXPECT_TRUE(settlesAt([](int max) { return max > 0; }));
+
+    // The long line cut by the user: the bar goes, and the view stands at the start of the lines.
+    h->setValue(h->maximum());
+    key(Qt::Key_Home, Qt::ControlModifier);
+    key(Qt::Key_End, Qt::ShiftModifier);
+    key(Qt::Key_Delete);
+    EXPECT_TRUE(settlesAt([](int max) { return max == 0; }));
+    EXPECT_EQ(h->value(), 0);
+    EXPECT_TRUE(edit->viewport()->rect().contains(edit->cursorRect().center()));
+}
+
 TEST_F(BigTextEditTest, ScrollBarDragShowsTheMatchingLine) {
     std::string s;
     for (int i = 0; i < 1000; ++i) s += "row " + std::to_string(i) + "\n";

@@ -97,7 +97,7 @@ void BigTextEdit::setText(platform::MemoryBlock utf8) {
     preferredX_ = -1;
     top_ = Row{};
     hscroll_ = 0;
-    widestSeen_ = 0;
+    widestInView_ = 0;
     history_.clear();
     preedit_.clear();
     dropLayouts();
@@ -152,7 +152,7 @@ void BigTextEdit::setWordWrap(bool wrap) {
     const std::uint64_t t = rowStart(top_);
     wrap_ = wrap;
     hscroll_ = 0;
-    widestSeen_ = 0;
+    widestInView_ = 0;
     updateMetrics();
     dropLayouts();
     resetRowStatistics();

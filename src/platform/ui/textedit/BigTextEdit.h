@@ -171,6 +171,7 @@ private:
     void relayoutAll();
     void updateMetrics();
     qreal wrapWidth() const;
+    qreal widestLineInView() const;
     void notifyAccessibleCursor();
 
     std::unique_ptr<TextDocument> doc_;
@@ -180,7 +181,7 @@ private:
     Row top_;
     qreal hscroll_ = 0; // content x at the viewport's left edge (unwrapped)
     qreal hScale_ = 1;  // content pixels per horizontal scroll bar unit
-    qreal widestSeen_ = 0;
+    qreal widestInView_ = 0; // unwrapped: the widest line in view (or the caret's x when further)
     bool wrap_ = false;
     bool readOnly_ = false;
     bool caretOn_ = true;

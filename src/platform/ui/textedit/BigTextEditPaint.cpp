@@ -57,18 +57,14 @@ void BigTextEdit::paintWrapped(const PaintPass& pass) {
 void BigTextEdit::paintUnwrapped(const PaintPass& pass) {
     const std::uint64_t size = doc_->size();
     qreal y = kTopMargin;
-    qreal widest = widestSeen_;
     std::uint64_t line = top_.item;
     for (;;) {
         const std::uint64_t le = doc_->lineEnd(line);
         if (y + rowHeight_ <= pass.dirty.top() || y >= pass.dirty.bottom() + 1) {
             // Outside what needs repainting (a blinking caret, say).
         } else if (le - line <= longLine_) {
-            auto laid = laidOut(line);
-            widest = std::max(widest, laid->width);
-            drawBlock(pass, *laid, QPointF(kMargin - hscroll_, y));
+            drawBlock(pass, *laidOut(line), QPointF(kMargin - hscroll_, y));
         } else {
-            widest = std::max(widest, static_cast<qreal>(le - line) * charWidth_);
             const qreal firstColumn = std::max<qreal>(0, hscroll_ - kMargin) / charWidth_;
             std::uint64_t b = blockAt(std::min<std::uint64_t>(le, line + static_cast<std::uint64_t>(firstColumn))).start;
             for (;;) {
@@ -84,10 +80,28 @@ void BigTextEdit::paintUnwrapped(const PaintPass& pass) {
         if (y >= pass.area.height() || le >= size) break;
         line = le + static_cast<std::uint64_t>(doc_->breakLength(le));
     }
-    if (widest > widestSeen_) {
-        widestSeen_ = widest;
+    const qreal widest = widestLineInView();
+    if (widest != widestInView_) {
+        widestInView_ = widest;
         QMetaObject::invokeMethod(this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
     }
+}
+
+// Over the height the view has without a horizontal scroll bar, so that the
+// bar showing or hiding does not change what it is measured from.
+qreal BigTextEdit::widestLineInView() const {
+    const qreal height = maximumViewportSize().height();
+    const std::uint64_t size = doc_->size();
+    qreal widest = 0;
+    std::uint64_t line = top_.item;
+    for (qreal y = kTopMargin; y < height; y += rowHeight_) {
+        const std::uint64_t le = doc_->lineEnd(line);
+        widest = std::max(widest, le - line <= longLine_ ? laidOut(line)->width
+                                                         : static_cast<qreal>(le - line) * charWidth_);
+        if (le >= size) break;
+        line = le + static_cast<std::uint64_t>(doc_->breakLength(le));
+    }
+    return widest;
 }
 
 void BigTextEdit::drawBlock(const PaintPass& pass, const Laid& laid, QPointF origin) {

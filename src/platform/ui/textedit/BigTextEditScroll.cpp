@@ -119,9 +119,15 @@ void BigTextEdit::updateScrollBars() {
         h->setRange(0, 0);
     } else {
         // Scroll bars count in int: a line wider than that scrolls in coarser units.
-        const qreal content = std::max<qreal>(widestSeen_ + 2 * kMargin + charWidth_, hscroll_ + viewport()->width());
+        // The range follows the widest line in view: it shrinks with the text, and
+        // a view scrolled past the new end moves back to it.
+        const qreal content = widestInView_ + 2 * kMargin + charWidth_;
         hScale_ = content > 1e9 ? content / 1e9 : 1.0;
         const int maxH = static_cast<int>(std::ceil(std::max<qreal>(0, content - viewport()->width()) / hScale_));
+        if (hscroll_ > maxH * hScale_) {
+            hscroll_ = maxH * hScale_;
+            viewport()->update();
+        }
         h->setRange(0, maxH);
         h->setPageStep(std::max(1, static_cast<int>(viewport()->width() / hScale_)));
         h->setSingleStep(std::max(1, static_cast<int>(std::ceil(charWidth_ * 2 / hScale_))));
@@ -182,7 +188,7 @@ void BigTextEdit::ensureVisible(std::uint64_t pos) {
     if (!wrap_) {
         const qreal x = xOf(pos);
         const qreal room = viewport()->width() - 2 * kMargin - 2;
-        widestSeen_ = std::max(widestSeen_, x);
+        widestInView_ = std::max(widestInView_, x);
         if (x < hscroll_) hscroll_ = std::max<qreal>(0, std::floor(x - room / 3));
         else if (x > hscroll_ + room) hscroll_ = std::ceil(x - room);
     }
