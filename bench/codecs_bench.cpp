@@ -121,8 +121,6 @@ void RegisterAll() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // TARNEX_BENCH_PLAIN=1 measures the plain path, as on a machine without the vector extensions.
-    if (const char* plain = std::getenv("TARNEX_BENCH_PLAIN"); plain && *plain == '1') platform::cpu::ForcePlainPath(true);
     RegisterAll();
     return bench::RunRegistered(argc, argv);
 }

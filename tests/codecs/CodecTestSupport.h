@@ -1,8 +1,8 @@
-// Helpers for the codec tests: every test body runs on the vectorised and the plain path
-// (BothPaths, TARNEX_BOTH_PATHS).
+// Helpers for the codec tests: every test body runs on each CPU tier
+// (AllTiers, TARNEX_ALL_TIERS).
 #pragma once
 
-#include "data/BothPaths.h"
+#include "data/AllTiers.h"
 #include "platform/codecs/Codecs.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@ using namespace codectest;
 
 namespace {
 
-class Base64Test : public BothPaths {};
-TARNEX_BOTH_PATHS(Base64Test);
+class Base64Test : public AllTiers {};
+TARNEX_ALL_TIERS(Base64Test);
 
 // RFC 4648 section 10.
 struct Vector { const char* data; const char* text; };

@@ -5,8 +5,8 @@ using namespace codectest;
 
 namespace {
 
-class HexTest : public BothPaths {};
-TARNEX_BOTH_PATHS(HexTest);
+class HexTest : public AllTiers {};
+TARNEX_ALL_TIERS(HexTest);
 
 // RFC 4648 section 10 (base16).
 TEST_P(HexTest, Rfc4648VectorsInUpperCase) {

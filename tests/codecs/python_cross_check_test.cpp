@@ -30,13 +30,13 @@ bool HasLoneLineEnd(const Bytes& b) {
     return false;
 }
 
-class PythonCrossCheck : public BothPaths {};
-TARNEX_BOTH_PATHS(PythonCrossCheck);
+class PythonCrossCheck : public AllTiers {};
+TARNEX_ALL_TIERS(PythonCrossCheck);
 
 TEST_P(PythonCrossCheck, AgreesWithPythonOnAGeneratedCorpus) {
     if (std::system("python3 -c pass > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
 
-    const fs::path dir = fs::temp_directory_path() / ("tarnex_codecs_" + std::to_string(::getpid()) + (GetParam() ? "p" : "f"));
+    const fs::path dir = fs::temp_directory_path() / ("tarnex_codecs_" + std::to_string(::getpid()) + platform::cpu::TierName(GetParam()));
     fs::remove_all(dir);
     fs::create_directories(dir);
 

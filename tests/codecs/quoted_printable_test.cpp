@@ -7,8 +7,8 @@ using namespace codectest;
 
 namespace {
 
-class QuotedPrintableTest : public BothPaths {};
-TARNEX_BOTH_PATHS(QuotedPrintableTest);
+class QuotedPrintableTest : public AllTiers {};
+TARNEX_ALL_TIERS(QuotedPrintableTest);
 
 std::string A(std::size_t n) { return std::string(n, 'a'); }
 

@@ -23,8 +23,8 @@ const CodecPair kCodecs[] = {
     {"url", EncodeURLComponent, DecodeURLComponent},
 };
 
-class RoundTripTest : public BothPaths {};
-TARNEX_BOTH_PATHS(RoundTripTest);
+class RoundTripTest : public AllTiers {};
+TARNEX_ALL_TIERS(RoundTripTest);
 
 TEST_P(RoundTripTest, RandomBytesAndTextOfEveryInterestingLength) {
     std::mt19937 rng(20240601);
@@ -42,13 +42,15 @@ TEST_P(RoundTripTest, RandomBytesAndTextOfEveryInterestingLength) {
     }
 }
 
-// Both paths agree byte for byte, on output and on every error, for clean and damaged text.
-TEST(CodecPaths, FastAndPlainPathsAgree) {
+// Each vector tier against the plain path.
+class TierAgreement : public AllTiers {};
+TARNEX_VECTOR_TIERS(TierAgreement);
+
+// Vector and plain path agree byte for byte, on output and on every error, for clean and damaged text.
+TEST_P(TierAgreement, VectorAndPlainPathsAgree) {
     std::mt19937 rng(99);
     auto both = [](auto&& fn) {
-        platform::cpu::ForcePlainPath(true);
-        auto plain = fn();
-        platform::cpu::ForcePlainPath(false);
+        auto plain = tiers::On(platform::cpu::Tier::Plain, fn);
         return std::make_pair(fn(), plain);
     };
     for (int round = 0; round < 300; ++round) {
@@ -76,7 +78,7 @@ TEST(CodecPaths, FastAndPlainPathsAgree) {
 
 // Text dense in what makes a vector block hand over to the plain path: escapes
 // cut by the block end, soft breaks, blanks before line breaks.
-TEST(CodecPaths, DecodersAgreeOnTextDenseInSpecialCases) {
+TEST_P(TierAgreement, DecodersAgreeOnTextDenseInSpecialCases) {
     std::mt19937 rng(11);
     // Malformed tokens come last, and only every fifth text has them.
     static const std::vector<std::string> qpTokens = {" ", "\t", "  ", "\r\n", "\n", "\r", "=20", "=09", "=\r\n",
@@ -105,9 +107,7 @@ TEST(CodecPaths, DecodersAgreeOnTextDenseInSpecialCases) {
         }();
         for (const auto& [text, decode] : {std::pair{&qp, &DecodeQuotedPrintable}, std::pair{&url, &DecodeURLComponent},
                                            std::pair{&urlMixed, &DecodeURLComponent}}) {
-            platform::cpu::ForcePlainPath(true);
-            const DecodeResult plain = decode(*text);
-            platform::cpu::ForcePlainPath(false);
+            const DecodeResult plain = tiers::On(platform::cpu::Tier::Plain, [&] { return decode(*text); });
             const DecodeResult fast = decode(*text);
             ASSERT_EQ(fast.Ok(), plain.Ok()) << "round " << round;
             if (fast.Ok())

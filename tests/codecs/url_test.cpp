@@ -5,8 +5,8 @@ using namespace codectest;
 
 namespace {
 
-class UrlTest : public BothPaths {};
-TARNEX_BOTH_PATHS(UrlTest);
+class UrlTest : public AllTiers {};
+TARNEX_ALL_TIERS(UrlTest);
 
 // RFC 3986 sections 2.1 to 2.4: unreserved characters stay, all else is %XX.
 TEST_P(UrlTest, Encoder) {

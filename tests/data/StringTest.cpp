@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BothPaths.h"
+#include "AllTiers.h"
 #include "platform/data/String.h"
 
 using namespace platform;
@@ -27,8 +27,8 @@ std::string LongUtf8() {
     return s;
 }
 
-class StringConversion : public BothPaths {};
-TARNEX_BOTH_PATHS(StringConversion);
+class StringConversion : public AllTiers {};
+TARNEX_ALL_TIERS(StringConversion);
 
 // Untouched text converted to UTF-8 (as the text view holds it) and back to the
 // encoding it was read in gives the bytes it came from, mark and byte order included.

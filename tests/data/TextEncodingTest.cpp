@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BothPaths.h"
+#include "AllTiers.h"
 #include "platform/data/String.h"
 #include "platform/data/TextEncoding.h"
 
@@ -13,8 +13,8 @@ using namespace std::string_literals;
 
 namespace {
 
-class Validity : public BothPaths {};
-TARNEX_BOTH_PATHS(Validity);
+class Validity : public AllTiers {};
+TARNEX_ALL_TIERS(Validity);
 
 // Expected validity per encoding, in the order of `kAll`.
 const std::vector<TextEncoding> kAll = {Encodings::UTF8(),    Encodings::UTF16(),   Encodings::UTF16BE(),

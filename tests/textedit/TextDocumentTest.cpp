@@ -2,7 +2,7 @@
 // piece and index-chunk boundaries, edits at the start, middle, end and across
 // breaks, UTF-16 offsets, and a few thousand random edits. Every case runs on
 // the vectorised and the plain scan paths.
-#include "platform/data/Cpu.h"
+#include "data/AllTiers.h"
 #include "platform/textedit/IndexedBuffer.h"
 #include "platform/textedit/PieceTree.h"
 #include "platform/textedit/TextDocument.h"
@@ -81,11 +81,7 @@ void ExpectSame(const TextDocument& d, const std::string& s, const std::string& 
     ASSERT_EQ(pieces, s);
 }
 
-class TextDocumentTest : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { platform::cpu::ForcePlainPath(GetParam()); }
-    void TearDown() override { platform::cpu::ForcePlainPath(false); }
-};
+class TextDocumentTest : public AllTiers {};
 
 } // namespace
 
@@ -325,5 +321,4 @@ TEST_P(TextDocumentTest, OffsetsPastFourGiB) {
     EXPECT_TRUE(d.checkInvariants());
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, TextDocumentTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Plain" : "Vectorised"; });
+TARNEX_ALL_TIERS(TextDocumentTest);

@@ -2,7 +2,7 @@
 // no-match results, decoder errors as values, and round trips through the table.
 #include "workbench/Transforms.h"
 
-#include "platform/data/Cpu.h"
+#include "data/AllTiers.h"
 
 #include <gtest/gtest.h>
 
@@ -154,9 +154,13 @@ TEST(Transforms, Base64WrapsAt76Columns) {
     EXPECT_EQ(text.find('\n', text.size() - 1), std::string::npos);  // nothing after the last line
 }
 
-// The vectorised and the plain codec paths must give the same text, and each
-// path's decoder must give the input back.
-TEST(Transforms, EveryEncoderRoundTripsThroughItsDecoderOnBothPaths) {
+// Every CPU tier's codecs must give the same text, and each tier's decoder must
+// give the input back; tiers the CPU lacks are skipped.
+class TransformsOnTiers : public AllTiers {};
+TARNEX_VECTOR_TIERS(TransformsOnTiers);
+
+TEST_P(TransformsOnTiers, EveryEncoderRoundTripsThroughItsDecoderAndMatchesThePlainPath) {
+    const platform::cpu::Tier tiersTried[] = {GetParam(), platform::cpu::Tier::Plain};
     for (const Transform& t : Transforms()) {
         if (t.kind != TransformKind::Encode) continue;
         const Transform* inverse = Inverse(t);
@@ -165,10 +169,10 @@ TEST(Transforms, EveryEncoderRoundTripsThroughItsDecoderOnBothPaths) {
             const MemoryBlock data = RandomBlock(size, static_cast<std::uint32_t>(size) + 17);
             MemoryBlock encoded[2];
             for (bool plain : {false, true}) {
-                platform::cpu::ForcePlainPath(plain);
-                encoded[plain] = EncodeData(t.tag, data);
-                const auto decoded = DecodeData(inverse->tag, String(encoded[plain]), Encodings::UTF8());
-                platform::cpu::ForcePlainPath(false);
+                const auto decoded = tiers::On(tiersTried[plain], [&] {
+                    encoded[plain] = EncodeData(t.tag, data);
+                    return DecodeData(inverse->tag, String(encoded[plain]), Encodings::UTF8());
+                });
                 ASSERT_TRUE(decoded.Ok()) << t.tag << " " << size << " plain " << plain << ": "
                                           << decoded.Error().Message();
                 EXPECT_TRUE(decoded.Bytes().ContentEquals(data)) << t.tag << " " << size << " plain " << plain;

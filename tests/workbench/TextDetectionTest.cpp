@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/BothPaths.h"
+#include "data/AllTiers.h"
 #include "workbench/TextDetection.h"
 
 using namespace platform;
@@ -63,8 +63,8 @@ TEST(TextDetection, BytesAsHex) {
     EXPECT_EQ(GetBytesAsHex(MemoryBlock(), 4, 0), "");
 }
 
-class EncodingCascade : public BothPaths {};
-TARNEX_BOTH_PATHS(EncodingCascade);
+class EncodingCascade : public AllTiers {};
+TARNEX_ALL_TIERS(EncodingCascade);
 
 TEST_P(EncodingCascade, NamesAttachesAndConvertsBack) {
     using Kind = TextEncoding::Kind;

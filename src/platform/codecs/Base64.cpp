@@ -23,8 +23,8 @@ void EncodeGroup(const std::uint8_t* in, std::uint8_t* out) {
 std::size_t EncodeFlat(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
     std::uint8_t* const start = out;
     std::size_t i = 0;
-    if (n >= 64 && UseAvx512Vbmi2()) {
-        i = Base64EncodeFlatVbmi(in, n, out);
+    if (const Kernels* k = ActiveKernels(); k && n >= 64) {
+        i = k->base64EncodeFlat(in, n, out);
         out += i / 3 * 4;
     }
     for (; i + 3 <= n; i += 3, out += 4) EncodeGroup(in + i, out);
@@ -58,9 +58,9 @@ std::size_t EncodeBase64Into(std::span<const std::uint8_t> data, std::uint8_t* o
     if (lineWidth % 4 == 0) {
         // Each line holds whole groups: encode line by line.
         const std::size_t perLine = lineWidth / 4 * 3;
-        if (UseAvx512Vbmi2()) {
+        if (const Kernels* k = ActiveKernels()) {
             std::size_t written = 0;
-            const std::size_t used = Base64EncodeLinesVbmi(in, n, out, lineWidth, &written);
+            const std::size_t used = k->base64EncodeLines(in, n, out, lineWidth, &written);
             in += used;
             n -= used;
             out += written;
@@ -114,7 +114,7 @@ DecodeIntoResult DecodeBase64Into(std::span<const std::uint8_t> text, std::uint8
     const std::size_t n = text.size();
     std::size_t i = 0;
     std::size_t o = 0;
-    if (n >= 64 && UseAvx512Vbmi2()) o = Base64DecodeVbmi(in, n, out, &i);
+    if (const Kernels* k = ActiveKernels(); k && n >= 64) o = k->base64Decode(in, n, out, &i);
 
     auto fail = [&](DecodeErrorKind kind, std::size_t pos) {
         return DecodeIntoResult{0, DecodeError{Codec::Base64, kind, pos, in[pos]}};

@@ -15,7 +15,7 @@ std::size_t EncodeHexInto(std::span<const std::uint8_t> data, std::uint8_t* out)
     const std::uint8_t* in = data.data();
     const std::size_t n = data.size();
     std::size_t i = 0;
-    if (n >= 32 && UseAvx512Vbmi2()) i = HexEncodeAvx512(in, n, out);
+    if (const Kernels* k = ActiveKernels(); k && n >= 32) i = k->hexEncode(in, n, out);
     for (; i < n; ++i) WriteHexByte(out + 2 * i, in[i]);
     return 2 * n;
 }
@@ -29,7 +29,7 @@ MemoryBlock EncodeHex(std::span<const std::uint8_t> data) {
 DecodeIntoResult DecodeHexInto(std::span<const std::uint8_t> text, std::uint8_t* out) {
     const std::uint8_t* in = text.data();
     const std::size_t n = text.size();
-    const bool fast = UseAvx512Vbmi2();
+    const Kernels* const fast = ActiveKernels();
     std::size_t i = 0;
     std::size_t o = 0;
     int high = -1;             // pending first digit of a pair
@@ -37,7 +37,7 @@ DecodeIntoResult DecodeHexInto(std::span<const std::uint8_t> text, std::uint8_t*
     while (i < n) {
         if (fast && high < 0 && n - i >= 64) {
             std::size_t used = 0;
-            o += HexDecodeAvx512(in + i, n - i, out + o, &used);
+            o += fast->hexDecode(in + i, n - i, out + o, &used);
             i += used;
         }
         // Plain path for one block (or to the end).

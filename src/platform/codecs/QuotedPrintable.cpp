@@ -15,7 +15,7 @@ bool IsBlank(std::uint8_t c) { return c == ' ' || c == '\t'; }
 template <bool kWrite>
 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
     constexpr unsigned kMax = kQuotedPrintableLineWidth;
-    const bool fast = UseAvx512Vbmi2();
+    const Kernels* const fast = ActiveKernels();
     std::size_t i = 0;
     std::size_t o = 0;
     unsigned column = 0;
@@ -26,10 +26,10 @@ std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
         if (fast) {
             std::size_t used = 0, written = 0;
             if (text) {
-                used = written = QpEncodeBlockAvx512(in + i, n - i, kWrite ? out + o : nullptr, &column);
+                used = written = fast->qpEncodeBlock(in + i, n - i, kWrite ? out + o : nullptr, &column);
             }
             if (!used) {
-                used = QpEncodeChunkVbmi2(in + i, n - i, kWrite ? out + o : nullptr, &column, &written);
+                used = fast->qpEncodeChunk(in + i, n - i, kWrite ? out + o : nullptr, &column, &written);
                 text = written == used;  // nothing escaped: back to the text kernel
             }
             if (used) {
@@ -109,7 +109,7 @@ MemoryBlock EncodeQuotedPrintable(std::span<const std::uint8_t> data) {
 DecodeIntoResult DecodeQuotedPrintableInto(std::span<const std::uint8_t> text, std::uint8_t* out) {
     const std::uint8_t* in = text.data();
     const std::size_t n = text.size();
-    const bool fast = UseAvx512Vbmi2();
+    const Kernels* const fast = ActiveKernels();
     std::size_t i = 0;
     std::size_t o = 0;
     std::size_t keep = 0;  // output before this came from escapes or soft breaks: never trimmed
@@ -122,7 +122,7 @@ DecodeIntoResult DecodeQuotedPrintableInto(std::span<const std::uint8_t> text, s
         const bool blankBefore = o > keep && (in[i] == '\r' || in[i] == '\n');
         if (fast && !blankBefore) {
             std::size_t used = 0, blanks = 0;
-            const std::size_t written = QpDecodeVbmi2(in + i, n - i, out + o, &used, &blanks);
+            const std::size_t written = fast->qpDecode(in + i, n - i, out + o, &used, &blanks);
             i += used;
             o += written;
             if (blanks < written) keep = o - blanks;

@@ -5,7 +5,6 @@
 #include "platform/codecs/Simd.h"
 
 #include "platform/codecs/CodecTables.h"
-#include "platform/data/Cpu.h"
 
 #include <algorithm>
 
@@ -26,12 +25,6 @@ namespace platform::codecs::detail {
 #define TARNEX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt")))
 
 namespace {
-
-bool HasVbmi2() {
-    static const bool has = cpu::HasAvx512Bw() && cpu::HasAvx2() && __builtin_cpu_supports("avx512vbmi")
-                            && __builtin_cpu_supports("avx512vbmi2");
-    return has;
-}
 
 inline std::uint64_t LowMask(unsigned n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
 
@@ -80,10 +73,6 @@ TARNEX_AVX512 inline __mmask64 UrlUnreserved(__m512i c) {
            | _mm512_cmplt_epu8_mask(dashDot, _mm512_set1_epi8(2)) | _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('_'))
            | _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('~'));
 }
-
-} // namespace
-
-bool UseAvx512Vbmi2() { return !cpu::PlainPathForced() && HasVbmi2(); }
 
 TARNEX_AVX512 std::size_t Base64EncodeFlatVbmi(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
     std::size_t i = 0;
@@ -279,8 +268,6 @@ TARNEX_AVX512 std::size_t UrlEncodeVbmi2(const std::uint8_t* in, std::size_t n, 
     return static_cast<std::size_t>(out - start);
 }
 
-namespace {
-
 // Shared loop of the URL and quoted-printable decoders: `marker` and two hex
 // digits become one byte. Blocks advance by 64 whatever they hold: an escape in
 // the last two lanes takes its digits from the next block, which then drops them.
@@ -332,8 +319,6 @@ TARNEX_AVX512 inline std::size_t DecodeEscapesLoop(const std::uint8_t* in, std::
     *trailingBlanks = blanks;
     return static_cast<std::size_t>(out - start);
 }
-
-} // namespace
 
 TARNEX_AVX512 std::size_t UrlDecodeVbmi2(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                          std::size_t* consumed) {
@@ -457,20 +442,19 @@ TARNEX_AVX512 std::size_t QpEncodeChunkVbmi2(const std::uint8_t* in, std::size_t
     return limit;
 }
 
+} // namespace
+
+const Kernels* Avx512Kernels() {
+    static constexpr Kernels kTable = {
+        Base64EncodeFlatVbmi, Base64EncodeLinesVbmi, Base64DecodeVbmi, HexEncodeAvx512, HexDecodeAvx512,
+        UrlCountEscapesAvx512, UrlEncodeVbmi2, UrlDecodeVbmi2, QpDecodeVbmi2, QpEncodeBlockAvx512, QpEncodeChunkVbmi2,
+    };
+    return &kTable;
+}
+
 #else  // not x86-64: plain paths only
 
-bool UseAvx512Vbmi2() { return false; }
-std::size_t Base64EncodeFlatVbmi(const std::uint8_t*, std::size_t, std::uint8_t*) { return 0; }
-std::size_t Base64EncodeLinesVbmi(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t, std::size_t* w) { *w = 0; return 0; }
-std::size_t Base64DecodeVbmi(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t* c) { *c = 0; return 0; }
-std::size_t HexEncodeAvx512(const std::uint8_t*, std::size_t, std::uint8_t*) { return 0; }
-std::size_t HexDecodeAvx512(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t* c) { *c = 0; return 0; }
-std::size_t UrlCountEscapesAvx512(const std::uint8_t*, std::size_t, std::size_t* c) { *c = 0; return 0; }
-std::size_t UrlEncodeVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t* c) { *c = 0; return 0; }
-std::size_t UrlDecodeVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t* c) { *c = 0; return 0; }
-std::size_t QpDecodeVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t* c, std::size_t* b) { *c = *b = 0; return 0; }
-std::size_t QpEncodeBlockAvx512(const std::uint8_t*, std::size_t, std::uint8_t*, unsigned*) { return 0; }
-std::size_t QpEncodeChunkVbmi2(const std::uint8_t*, std::size_t, std::uint8_t*, unsigned*, std::size_t* w) { *w = 0; return 0; }
+const Kernels* Avx512Kernels() { return nullptr; }
 
 #endif
 

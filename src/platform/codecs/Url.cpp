@@ -10,7 +10,7 @@ using namespace detail;
 std::size_t URLComponentEncodedSize(std::span<const std::uint8_t> data) {
     std::size_t escaped = 0;
     std::size_t i = 0;
-    if (UseAvx512Vbmi2()) escaped = UrlCountEscapesAvx512(data.data(), data.size(), &i);
+    if (const Kernels* k = ActiveKernels()) escaped = k->urlCountEscapes(data.data(), data.size(), &i);
     for (; i < data.size(); ++i) escaped += !kUrlUnreserved[data[i]];
     return data.size() + 2 * escaped;
 }
@@ -20,7 +20,7 @@ std::size_t EncodeURLComponentInto(std::span<const std::uint8_t> data, std::uint
     const std::size_t n = data.size();
     std::size_t i = 0;
     std::size_t o = 0;
-    if (n >= 64 && UseAvx512Vbmi2()) o = UrlEncodeVbmi2(in, n, out, &i);
+    if (const Kernels* k = ActiveKernels(); k && n >= 64) o = k->urlEncode(in, n, out, &i);
     for (; i < n; ++i) {
         const std::uint8_t c = in[i];
         if (kUrlUnreserved[c]) {
@@ -43,13 +43,13 @@ MemoryBlock EncodeURLComponent(std::span<const std::uint8_t> data) {
 DecodeIntoResult DecodeURLComponentInto(std::span<const std::uint8_t> text, std::uint8_t* out) {
     const std::uint8_t* in = text.data();
     const std::size_t n = text.size();
-    const bool fast = UseAvx512Vbmi2();
+    const Kernels* const fast = ActiveKernels();
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < n) {
         if (fast) {
             std::size_t used = 0;
-            o += UrlDecodeVbmi2(in + i, n - i, out + o, &used);
+            o += fast->urlDecode(in + i, n - i, out + o, &used);
             i += used;
         }
         // Plain path for one block (or to the end); an escape may run past it.

@@ -1,6 +1,6 @@
 // Byte scans behind the text index: line breaks (LF, lone CR, CR LF once) and
 // UTF-16 units of UTF-8 bytes. Vectorised with AVX2 where the CPU has it;
-// platform::cpu::ForcePlainPath makes every routine take the plain path.
+// platform::cpu::SetTier(Tier::Plain) makes every routine take the plain path.
 //
 // A byte at i is a "break byte" when it is LF, or CR not followed by LF; a
 // CR LF pair thus counts once, at its LF. `next` is the byte after the range

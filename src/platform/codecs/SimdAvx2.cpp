@@ -1,0 +1,517 @@
+// AVX2 kernels. Base64 follows the published vector method of Muła and Lemire
+// (bytes spread to 32-bit lanes, fields cut out with multiplies, the alphabet
+// found from a range offset; decoding reverses it with multiply-adds). AVX2 has
+// no byte compress: dropping bytes (blank space in Base64, escape digits when
+// decoding) uses a shuffle per 8 bytes from a table, and escaping (URL,
+// quoted-printable) a shuffle per 4 bytes from a table of the 16 escape patterns.
+// Only unaligned loads and stores: some compilers cannot align the stack to 32.
+#include "platform/codecs/Simd.h"
+
+#include "platform/codecs/Base64.h"
+#include "platform/codecs/CodecTables.h"
+
+#include <array>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace platform::codecs::detail {
+
+#if defined(__x86_64__)
+
+#define TARNEX_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+namespace {
+
+// For each 8-bit mask of lanes to keep, the shuffle that packs them to the front.
+constexpr auto kCompact = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> t{};
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned k = 0;
+        for (unsigned lane = 0; lane < 8; ++lane)
+            if (m >> lane & 1) t[m][k++] = static_cast<std::uint8_t>(lane);
+        for (; k < 8; ++k) t[m][k] = 0x80;
+    }
+    return t;
+}();
+
+// For each 4-bit mask of escaped bytes, the shuffle that turns a source of four
+// bytes, their four high digits, four low digits and four markers into the
+// escaped text; and that text's length.
+constexpr auto kExpand = [] {
+    std::array<std::array<std::uint8_t, 16>, 16> t{};
+    for (unsigned m = 0; m < 16; ++m) {
+        unsigned k = 0;
+        for (unsigned lane = 0; lane < 4; ++lane) {
+            if (m >> lane & 1) {
+                t[m][k++] = 12;
+                t[m][k++] = static_cast<std::uint8_t>(4 + lane);
+                t[m][k++] = static_cast<std::uint8_t>(8 + lane);
+            } else {
+                t[m][k++] = static_cast<std::uint8_t>(lane);
+            }
+        }
+        for (; k < 16; ++k) t[m][k] = 0x80;
+    }
+    return t;
+}();
+constexpr unsigned ExpandedLength(unsigned m4) { return 4 + 2 * static_cast<unsigned>(__builtin_popcount(m4)); }
+
+TARNEX_AVX2 inline __m256i Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+TARNEX_AVX2 inline void Store(std::uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+TARNEX_AVX2 inline __m128i Load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+TARNEX_AVX2 inline void Store16(std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+TARNEX_AVX2 inline __m256i Table(const void* p) { return _mm256_broadcastsi128_si256(Load16(p)); }
+TARNEX_AVX2 inline unsigned Mask(__m256i v) { return static_cast<unsigned>(_mm256_movemask_epi8(v)); }
+TARNEX_AVX2 inline __m256i Eq(__m256i v, char c) { return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)); }
+// Lanes where x < limit, unsigned.
+TARNEX_AVX2 inline __m256i Below(__m256i x, std::uint8_t limit) {
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(static_cast<char>(limit - 1))), x);
+}
+TARNEX_AVX2 inline __m256i HighNibbles(__m256i v) { return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F)); }
+TARNEX_AVX2 inline __m256i LowNibbles(__m256i v) { return _mm256_and_si256(v, _mm256_set1_epi8(0x0F)); }
+inline unsigned LowMask32(unsigned n) { return n >= 32 ? ~0u : (1u << n) - 1; }
+
+// Writes the lanes of `v` whose bit in `keep` is set, in order; returns how many.
+// Writes up to 8 bytes past them.
+TARNEX_AVX2 inline unsigned Compact(__m256i v, unsigned keep, std::uint8_t* out) {
+    const __m128i halves[2] = {_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)};
+    unsigned written = 0;
+    for (unsigned g = 0; g < 4; ++g) {
+        const unsigned m = keep >> (8 * g) & 0xFF;
+        __m128i index = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompact[m].data()));
+        if (g & 1) index = _mm_add_epi8(index, _mm_set1_epi8(8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written), _mm_shuffle_epi8(halves[g >> 1], index));
+        written += static_cast<unsigned>(_mm_popcnt_u32(m));
+    }
+    return written;
+}
+
+// Four groups of four bytes from `bytes` with the escaped ones (bit set in
+// `escaped`) written as marker and two upper-case hex digits. Writes up to 12
+// bytes past the text; returns its length.
+TARNEX_AVX2 inline unsigned Escape16(__m128i bytes, unsigned escaped, char marker, std::uint8_t* out) {
+    const __m128i digits = Load16(kHexDigitsUpper);
+    const __m128i hi = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F)));
+    const __m128i lo = _mm_shuffle_epi8(digits, _mm_and_si128(bytes, _mm_set1_epi8(0x0F)));
+    const __m128i mark = _mm_set1_epi8(marker);
+    const __m128i a = _mm_unpacklo_epi32(bytes, hi), b = _mm_unpacklo_epi32(lo, mark);
+    const __m128i c = _mm_unpackhi_epi32(bytes, hi), d = _mm_unpackhi_epi32(lo, mark);
+    const __m128i sources[4] = {_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b), _mm_unpacklo_epi64(c, d),
+                                _mm_unpackhi_epi64(c, d)};
+    unsigned written = 0;
+    for (unsigned g = 0; g < 4; ++g) {
+        const unsigned m = escaped >> (4 * g) & 0xF;
+        Store16(out + written, _mm_shuffle_epi8(sources[g], Load16(kExpand[m].data())));
+        written += ExpandedLength(m);
+    }
+    return written;
+}
+
+// Base64 of 24 bytes (read exactly) as 32 characters.
+TARNEX_AVX2 inline __m256i Base64Encode24(const std::uint8_t* in) {
+    const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(in)), Load16(in + 8), 1);
+    // Per 3-byte group a b c the 32-bit lane holds b a c b; the high half starts at byte 12, its index 4.
+    const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,
+                                            5, 4, 6, 5, 8, 7, 9, 8, 11, 10, 12, 11, 14, 13, 15, 14);
+    const __m256i s = _mm256_shuffle_epi8(v, spread);
+    const __m256i t1 = _mm256_mulhi_epu16(_mm256_and_si256(s, _mm256_set1_epi32(0x0FC0FC00)), _mm256_set1_epi32(0x04000040));
+    const __m256i t3 = _mm256_mullo_epi16(_mm256_and_si256(s, _mm256_set1_epi32(0x003F03F0)), _mm256_set1_epi32(0x01000010));
+    const __m256i index = _mm256_or_si256(t1, t3);
+    // Offset to the character by range: 0-25 (13), 26-51 (0), 52-61 (1-10), 62 (11), 63 (12).
+    __m256i range = _mm256_subs_epu8(index, _mm256_set1_epi8(51));
+    range = _mm256_or_si256(range, _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), index), _mm256_set1_epi8(13)));
+    const __m256i offsets = _mm256_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                             '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,
+                                             'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                             '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    return _mm256_add_epi8(_mm256_shuffle_epi8(offsets, range), index);
+}
+
+// 32 six-bit values to 24 bytes, in the low 24 bytes of the result.
+TARNEX_AVX2 inline __m256i Base64PackValues(__m256i values) {
+    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+    const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    const __m256i bytes = _mm256_shuffle_epi8(words, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
+                                                                      2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+}
+
+// Hex digit values of either case; *valid gets the lanes that are digits.
+TARNEX_AVX2 inline __m256i HexValues(__m256i c, __m256i* valid) {
+    const __m256i d = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
+    const __m256i a = _mm256_sub_epi8(_mm256_or_si256(c, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+    const __m256i isLetter = Below(a, 6);
+    *valid = _mm256_or_si256(Below(d, 10), isLetter);
+    return _mm256_blendv_epi8(d, _mm256_add_epi8(a, _mm256_set1_epi8(10)), isLetter);
+}
+
+// Lanes outside A-Z a-z 0-9 - . _ ~, from a bit per character set on the high
+// nibble's row that the low nibble's column must share.
+TARNEX_AVX2 inline unsigned UrlReserved(__m256i c) {
+    alignas(16) static constexpr std::uint8_t kRows[16] = {0, 0, 0x01, 0x02, 0x04, 0x08, 0x04, 0x10};
+    alignas(16) static constexpr std::uint8_t kColumns[16] = {0x1A, 0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1E,
+                                                              0x1E, 0x1E, 0x1C, 0x04, 0x04, 0x05, 0x15, 0x0C};
+    const __m256i both = _mm256_and_si256(_mm256_shuffle_epi8(Table(kRows), HighNibbles(c)),
+                                          _mm256_shuffle_epi8(Table(kColumns), LowNibbles(c)));
+    return Mask(_mm256_cmpeq_epi8(both, _mm256_setzero_si256()));
+}
+
+TARNEX_AVX2 std::size_t Base64EncodeFlat(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+    std::size_t i = 0;
+    for (; i + 24 <= n; i += 24, out += 32) Store(out, Base64Encode24(in + i));
+    return i;
+}
+
+TARNEX_AVX2 std::size_t Base64EncodeLines(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                          std::size_t lineWidth, std::size_t* outWritten) {
+    const std::size_t perLine = lineWidth / 4 * 3;
+    const std::size_t whole = perLine / 24 * 24;
+    const std::size_t tailBytes = perLine - whole;
+    const unsigned tailChars = static_cast<unsigned>(tailBytes / 3 * 4);
+    // CR LF laid over the lanes after the tail's characters.
+    alignas(32) std::uint8_t breakLanes[32] = {};
+    if (tailChars + 2 <= 32) {
+        breakLanes[tailChars] = 0xFF;
+        breakLanes[tailChars + 1] = 0xFF;
+    }
+    const __m256i breakMask = Load(breakLanes);
+    const __m256i crlf = _mm256_set1_epi16(0x0A0D);  // the tail's length is even: CR falls on even lanes
+    std::uint8_t* const start = out;
+    std::size_t i = 0;
+    // The tail reads up to 24 bytes past the line and writes up to 32 past its
+    // characters: both stay inside what the following lines read and write.
+    while (n - i >= perLine + 32) {
+        const std::uint8_t* line = in + i;
+        for (std::size_t j = 0; j < whole; j += 24, out += 32) Store(out, Base64Encode24(line + j));
+        if (tailBytes) {
+            Store(out, _mm256_blendv_epi8(Base64Encode24(line + whole), crlf, breakMask));
+            out += tailChars + 2;
+        } else {
+            out[0] = '\r';
+            out[1] = '\n';
+            out += 2;
+        }
+        i += perLine;
+    }
+    *outWritten = static_cast<std::size_t>(out - start);
+    return i;
+}
+
+// Decodes the whole blocks of 32 staged values (all whole groups when `all`)
+// into `out`, which ends at `end`; moves the rest to the front.
+TARNEX_AVX2 std::uint8_t* DecodeStaged(std::uint8_t* stage, unsigned* count, std::uint8_t* out, const std::uint8_t* end,
+                                       bool all) {
+    unsigned k = 0;
+    for (; k + 32 <= *count; k += 32, out += 24) {
+        const __m256i bytes = Base64PackValues(Load(stage + k));
+        if (end - out >= 32) {
+            Store(out, bytes);
+        } else {
+            Store16(out, _mm256_castsi256_si128(bytes));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
+        }
+    }
+    if (all) {
+        for (; k + 4 <= *count; k += 4, out += 3) {
+            const std::uint32_t v = (std::uint32_t(stage[k]) << 18) | (std::uint32_t(stage[k + 1]) << 12)
+                                    | (std::uint32_t(stage[k + 2]) << 6) | stage[k + 3];
+            out[0] = static_cast<std::uint8_t>(v >> 16);
+            out[1] = static_cast<std::uint8_t>(v >> 8);
+            out[2] = static_cast<std::uint8_t>(v);
+        }
+    }
+    std::memmove(stage, stage + k, *count - k);
+    *count -= k;
+    return out;
+}
+
+TARNEX_AVX2 std::size_t Base64Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed) {
+    // Character classes: a bit per row (high nibble) that the column (low nibble)
+    // must share. 0x01, 0x02: blank space; the rest Base64 digits.
+    alignas(16) static constexpr std::uint8_t kRows[16] = {0x01, 0, 0x06, 0x08, 0x10, 0x60, 0x10, 0x20};
+    alignas(16) static constexpr std::uint8_t kColumns[16] = {0x2A, 0x38, 0x38, 0x38, 0x38, 0x38, 0x38, 0x38,
+                                                              0x38, 0x39, 0x31, 0x14, 0x10, 0x15, 0x10, 0x54};
+    // Value minus character by row; row 2 ("+", "-", "/") by column; "_" on its own.
+    alignas(16) static constexpr std::int8_t kRowOffsets[16] = {0, 0, 0, 4, -65, -65, -71, -71};
+    alignas(16) static constexpr std::int8_t kRow2Offsets[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19, 0, 17, 0, 16};
+    const __m256i rows = Table(kRows), columns = Table(kColumns);
+    const __m256i rowOffsets = Table(kRowOffsets), row2Offsets = Table(kRow2Offsets);
+
+    // Values gather here, blank space dropped, and are decoded 32 at a time.
+    constexpr unsigned kStage = 1024;
+    std::uint8_t stage[kStage + 64];
+    unsigned count = 0;
+    std::uint8_t* const start = out;
+    std::uint8_t* const end = out + Base64DecodedMaxSize(n);
+
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i c = Load(in + i);
+        const __m256i high = HighNibbles(c), low = LowNibbles(c);
+        const __m256i cls = _mm256_and_si256(_mm256_shuffle_epi8(rows, high), _mm256_shuffle_epi8(columns, low));
+        if (Mask(_mm256_cmpeq_epi8(cls, _mm256_setzero_si256()))) break;
+        __m256i offset = _mm256_blendv_epi8(_mm256_shuffle_epi8(rowOffsets, high), _mm256_shuffle_epi8(row2Offsets, low),
+                                            _mm256_cmpeq_epi8(high, _mm256_set1_epi8(2)));
+        offset = _mm256_blendv_epi8(offset, _mm256_set1_epi8(-32), Eq(c, '_'));
+        const __m256i values = _mm256_add_epi8(c, offset);
+        const unsigned keep = Mask(_mm256_cmpeq_epi8(_mm256_and_si256(cls, _mm256_set1_epi8(0x03)), _mm256_setzero_si256()));
+        if (keep == ~0u) {
+            Store(stage + count, values);
+            count += 32;
+        } else {
+            count += Compact(values, keep, stage + count);
+        }
+        if (count >= kStage) out = DecodeStaged(stage, &count, out, end, false);
+    }
+    out = DecodeStaged(stage, &count, out, end, true);
+    // A part group is left to the caller with the text it came from.
+    for (unsigned left = count; left > 0;) {
+        --i;
+        if (kBase64Value[in[i]] < 64) --left;
+    }
+    *consumed = i;
+    return static_cast<std::size_t>(out - start);
+}
+
+TARNEX_AVX2 std::size_t HexEncode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+    const __m256i digits = Table(kHexDigitsUpper);
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32, out += 64) {
+        const __m256i x = Load(in + i);
+        const __m256i hi = _mm256_shuffle_epi8(digits, HighNibbles(x));
+        const __m256i lo = _mm256_shuffle_epi8(digits, LowNibbles(x));
+        // Interleaving works per half: bytes 0-7 and 16-23, then 8-15 and 24-31.
+        const __m256i a = _mm256_unpacklo_epi8(hi, lo), b = _mm256_unpackhi_epi8(hi, lo);
+        Store(out, _mm256_permute2x128_si256(a, b, 0x20));
+        Store(out + 32, _mm256_permute2x128_si256(a, b, 0x31));
+    }
+    return i;
+}
+
+TARNEX_AVX2 std::size_t HexDecode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed) {
+    const __m256i weights = _mm256_set1_epi16(0x0110);  // high digit times 16 plus low digit
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64, out += 32) {
+        __m256i validA, validB;
+        const __m256i a = HexValues(Load(in + i), &validA);
+        const __m256i b = HexValues(Load(in + i + 32), &validB);
+        if (Mask(_mm256_and_si256(validA, validB)) != ~0u) break;
+        const __m256i packed = _mm256_packus_epi16(_mm256_maddubs_epi16(a, weights), _mm256_maddubs_epi16(b, weights));
+        Store(out, _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    *consumed = i;
+    return i / 2;
+}
+
+TARNEX_AVX2 std::size_t UrlCountEscapes(const std::uint8_t* in, std::size_t n, std::size_t* consumed) {
+    std::size_t i = 0, escapes = 0;
+    for (; i + 32 <= n; i += 32) escapes += static_cast<unsigned>(_mm_popcnt_u32(UrlReserved(Load(in + i))));
+    *consumed = i;
+    return escapes;
+}
+
+TARNEX_AVX2 std::size_t UrlEncode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed) {
+    std::uint8_t* const start = out;
+    std::size_t i = 0;
+    // Escaping writes up to 12 bytes past its text: the next 16 input bytes cover them.
+    for (; i + 48 <= n; i += 32) {
+        const __m256i block = Load(in + i);
+        const unsigned escaped = UrlReserved(block);
+        if (!escaped) {
+            Store(out, block);
+            out += 32;
+            continue;
+        }
+        out += Escape16(_mm256_castsi256_si128(block), escaped & 0xFFFF, '%', out);
+        out += Escape16(_mm256_extracti128_si256(block, 1), escaped >> 16, '%', out);
+    }
+    *consumed = i;
+    return static_cast<std::size_t>(out - start);
+}
+
+// Shared loop of the URL and quoted-printable decoders: `marker` and two hex
+// digits become one byte. Blocks advance by 32 whatever they hold: an escape in
+// the last two lanes takes its digits from the next block, which then drops them.
+// Stops before a malformed escape and, for quoted-printable, a blank before a line break.
+template <char kMarker, bool kQuotedPrintable>
+TARNEX_AVX2 inline std::size_t DecodeEscapesLoop(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                                 std::size_t* consumed, std::size_t* trailingBlanks) {
+    std::uint8_t* const start = out;
+    unsigned carry = 0;  // lanes at the start of the block that are digits of an escape before it
+    std::size_t blanks = 0;
+    std::size_t i = 0;
+    for (; i + 34 <= n; i += 32) {
+        const __m256i c = Load(in + i);
+        const __m256i next = Load(in + i + 1);
+        const __m256i markLanes = Eq(c, kMarker);
+        const unsigned marks = Mask(markLanes);
+        __m256i valid1, valid2;
+        const __m256i hi = HexValues(next, &valid1);
+        const __m256i lo = HexValues(Load(in + i + 2), &valid2);
+        unsigned stop = marks & ~Mask(_mm256_and_si256(valid1, valid2));
+        unsigned blank = 0;
+        if constexpr (kQuotedPrintable) {
+            // Blanks that end a line are trimmed by the plain path.
+            blank = Mask(_mm256_or_si256(Eq(c, ' '), Eq(c, '\t')));
+            stop |= blank & Mask(_mm256_or_si256(Eq(next, '\r'), Eq(next, '\n')));
+        }
+        const unsigned limit = stop ? static_cast<unsigned>(_tzcnt_u32(stop)) : 32;
+        const unsigned inBlock = LowMask32(limit);
+        const unsigned escapes = marks & inBlock;
+        const unsigned keep = ~((escapes << 1) | (escapes << 2) | carry) & inBlock;
+        if (keep == ~0u && !escapes) {
+            Store(out, c);
+            out += 32;
+        } else {
+            // Mask before shifting: a non-digit lane must not spill into its neighbour.
+            const __m256i decoded = _mm256_or_si256(_mm256_slli_epi16(LowNibbles(hi), 4), lo);
+            out += Compact(_mm256_blendv_epi8(c, decoded, markLanes), keep, out);
+        }
+        if constexpr (kQuotedPrintable) {
+            const unsigned solid = ~blank & inBlock;
+            blanks = solid ? limit - (32 - static_cast<unsigned>(__builtin_clz(solid))) : blanks + limit;
+        }
+        if (limit < 32) {
+            *consumed = i + limit;
+            *trailingBlanks = blanks;
+            return static_cast<std::size_t>(out - start);
+        }
+        carry = ((escapes >> 31) ? 3u : 0u) | ((escapes >> 30) & 1u);
+    }
+    *consumed = i + static_cast<std::size_t>(_mm_popcnt_u32(carry));
+    *trailingBlanks = blanks;
+    return static_cast<std::size_t>(out - start);
+}
+
+TARNEX_AVX2 std::size_t UrlDecode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed) {
+    std::size_t blanks = 0;
+    return DecodeEscapesLoop<'%', false>(in, n, out, consumed, &blanks);
+}
+
+TARNEX_AVX2 std::size_t QpDecode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed,
+                                 std::size_t* trailingBlanks) {
+    return DecodeEscapesLoop<'=', true>(in, n, out, consumed, trailingBlanks);
+}
+
+TARNEX_AVX2 std::size_t QpEncodeBlock(const std::uint8_t* in, std::size_t avail, std::uint8_t* out, unsigned* column) {
+    if (avail < 33) return 0;
+    const __m256i c = Load(in);
+    const __m256i next = Load(in + 1);
+    const unsigned printable = Mask(Below(_mm256_sub_epi8(c, _mm256_set1_epi8(33)), 94)) & ~Mask(Eq(c, '='));
+    const unsigned blank = Mask(_mm256_or_si256(Eq(c, ' '), Eq(c, '\t')));
+    const unsigned cr = Mask(Eq(c, '\r'));
+    const unsigned lf = Mask(Eq(c, '\n'));
+    const unsigned crNext = Mask(Eq(next, '\r'));
+    const unsigned lfNext = Mask(Eq(next, '\n'));
+    // Lanes that need an escape, or CR LF pairs not wholly in the block: stop before the first.
+    const unsigned bad = ~(printable | blank | cr | lf) | (blank & crNext) | (cr & ~lfNext) | (cr & (1u << 31))
+                         | (lf & ~(cr << 1));
+    unsigned limit = bad ? static_cast<unsigned>(_tzcnt_u32(bad)) : 32;
+    // Stop too where a line would need a soft break.
+    unsigned col = *column;
+    unsigned lineStart = 0;
+    for (unsigned m = lf & LowMask32(limit); m; m &= m - 1) {
+        const unsigned j = static_cast<unsigned>(_tzcnt_u32(m));
+        if (col + (j - 1 - lineStart) > 76) break;
+        col = 0;
+        lineStart = j + 1;
+    }
+    if (limit > lineStart && col + (limit - lineStart) > 75) limit = col >= 75 ? lineStart : lineStart + 75 - col;
+    if (limit > lineStart) col += limit - lineStart;
+    if (limit == 0) return 0;
+    // The bytes stored past `limit` lie within what the rest of the input writes.
+    if (out) Store(out, c);
+    *column = col;
+    return limit;
+}
+
+TARNEX_AVX2 inline __m128i Eq16(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+TARNEX_AVX2 inline unsigned Mask16(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+// 0xFF in the lanes whose bit is set in a 16-bit mask.
+TARNEX_AVX2 inline __m128i LanesOf(unsigned bits) {
+    const __m128i select = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+    const __m128i spread = _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(bits)),
+                                            _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
+    return _mm_cmpeq_epi8(_mm_and_si128(spread, select), select);
+}
+
+TARNEX_AVX2 std::size_t QpEncodeChunk(const std::uint8_t* in, std::size_t avail, std::uint8_t* out, unsigned* column,
+                                      std::size_t* written) {
+    // The text is built with up to 64 bytes written past it: the input after the chunk covers them.
+    if (avail < 16 + 64 || *column > 75) return 0;
+    const __m128i x = Load16(in);
+    const __m128i x1 = Load16(in + 1);
+    const __m128i shifted = _mm_sub_epi8(x, _mm_set1_epi8(33));
+    const unsigned printable = Mask16(_mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(93)), shifted)) & ~Mask16(Eq16(x, '='));
+    const unsigned blank = Mask16(_mm_or_si128(Eq16(x, ' '), Eq16(x, '\t')));
+    const unsigned lineEnd = Mask16(_mm_or_si128(Eq16(x, '\r'), Eq16(x, '\n')));
+    // CR, LF and a blank before a CR are the plain path's.
+    const unsigned stop = lineEnd | (blank & Mask16(Eq16(x1, '\r')));
+    unsigned limit = stop ? static_cast<unsigned>(_tzcnt_u32(stop)) : 16;
+    if (limit == 0) return 0;
+    const unsigned escaped = ~(printable | blank) & ((1u << limit) - 1);
+
+    // Output length after each lane: prefix sums of 1 or 3.
+    __m128i len = _mm_add_epi8(_mm_set1_epi8(1), _mm_and_si128(LanesOf(escaped), _mm_set1_epi8(2)));
+    len = _mm_add_epi8(len, _mm_slli_si128(len, 1));
+    len = _mm_add_epi8(len, _mm_slli_si128(len, 2));
+    len = _mm_add_epi8(len, _mm_slli_si128(len, 4));
+    len = _mm_add_epi8(len, _mm_slli_si128(len, 8));
+    const unsigned col = *column;
+    // The first lane that would pass column 75 gets a soft break before it.
+    const unsigned over = Mask16(_mm_cmpgt_epi8(len, _mm_set1_epi8(static_cast<char>(75 - col)))) & ((1u << limit) - 1);
+    unsigned brk = over ? static_cast<unsigned>(_tzcnt_u32(over)) : 16;
+    // The last byte before a line break may reach column 76: the plain path decides that one.
+    if (brk < limit && brk + 1 == limit) {
+        limit = brk;
+        brk = 16;
+        if (limit == 0) return 0;
+    }
+    std::uint8_t sums[16];
+    Store16(sums, len);
+    const unsigned total = sums[limit - 1];
+    const unsigned before = brk < limit && brk > 0 ? sums[brk - 1] : 0;
+
+    if (out) {
+        if (brk < limit) {
+            std::uint8_t text[128];
+            Escape16(x, escaped, '=', text);
+            std::memcpy(out, text, 48);
+            out[before] = '=';
+            out[before + 1] = '\r';
+            out[before + 2] = '\n';
+            std::memcpy(out + before + 3, text + before, 48);
+        } else {
+            Escape16(x, escaped, '=', out);
+        }
+    }
+    if (brk < limit) {
+        *column = total - before;
+        *written = total + 3;
+    } else {
+        *column = col + total;
+        *written = total;
+    }
+    return limit;
+}
+
+} // namespace
+
+const Kernels* Avx2Kernels() {
+    static constexpr Kernels kTable = {
+        Base64EncodeFlat, Base64EncodeLines, Base64Decode, HexEncode, HexDecode, UrlCountEscapes,
+        UrlEncode, UrlDecode, QpDecode, QpEncodeBlock, QpEncodeChunk,
+    };
+    return &kTable;
+}
+
+#else  // not x86-64: plain paths only
+
+const Kernels* Avx2Kernels() { return nullptr; }
+
+#endif
+
+} // namespace platform::codecs::detail
