@@ -1,10 +1,13 @@
 // Whole EncodeData/DecodeData calls, new result block included, against Qt's
-// QByteArray calls on the default allocator; and the peak memory of one call.
+// QByteArray calls, each result on pages never used before on both sides; and
+// the peak memory of one call.
 #include "BenchSupport.h"
 
 #include "workbench/Transforms.h"
 
 #include <QByteArray>
+
+#include <malloc.h>
 
 #include <fstream>
 #include <string>
@@ -69,16 +72,24 @@ void RegisterAll() {
     static const QByteArray qHex = ToQt(hex);
     const auto utf8 = platform::Encodings::UTF8();
 
-    bench::Register("call_b64_encode", "ours", n, [] { benchmark::DoNotOptimize(tarnex::EncodeData("to_base64", data)); });
+    bench::Register("call_b64_encode", "ours", n, [] {
+        benchmark::DoNotOptimize(tarnex::EncodeData("to_base64", data));
+        bench::ForgetFreedRegions();
+    });
     bench::Register("call_b64_encode", "ref", n, [] { benchmark::DoNotOptimize(qData.toBase64()); });
     bench::Register("call_b64_decode", "ours", b64.Size(), [utf8] {
         benchmark::DoNotOptimize(tarnex::DecodeData("from_base64", platform::String(b64), utf8));
+        bench::ForgetFreedRegions();
     });
     bench::Register("call_b64_decode", "ref", b64.Size(), [] { benchmark::DoNotOptimize(QByteArray::fromBase64(qB64)); });
-    bench::Register("call_hex_encode", "ours", n, [] { benchmark::DoNotOptimize(tarnex::EncodeData("to_hex", data)); });
+    bench::Register("call_hex_encode", "ours", n, [] {
+        benchmark::DoNotOptimize(tarnex::EncodeData("to_hex", data));
+        bench::ForgetFreedRegions();
+    });
     bench::Register("call_hex_encode", "ref", n, [] { benchmark::DoNotOptimize(qData.toHex()); });
     bench::Register("call_hex_decode", "ours", hex.Size(), [utf8] {
         benchmark::DoNotOptimize(tarnex::DecodeData("from_hex", platform::String(hex), utf8));
+        bench::ForgetFreedRegions();
     });
     bench::Register("call_hex_decode", "ref", hex.Size(), [] { benchmark::DoNotOptimize(QByteArray::fromHex(qHex)); });
 
@@ -95,6 +106,7 @@ void RegisterAll() {
 } // namespace
 
 int main(int argc, char** argv) {
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);  // results get pages of their own, never reused ones
     RegisterAll();
     return bench::RunRegistered(argc, argv);
 }

@@ -1,11 +1,8 @@
 // Digests and CRC-32 against the libraries called directly on the same buffer
-// (OpenSSL EVP, zlib's crc32), and the UTF-8 validity test against Qt's decoder.
+// (OpenSSL EVP, zlib's crc32).
 #include "BenchSupport.h"
 
 #include "platform/crypto/Digest.h"
-#include "platform/data/TextEncoding.h"
-
-#include <QStringDecoder>
 
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -27,7 +24,6 @@ const std::map<Algorithm, std::pair<const char*, const char*>> kOps = {
 void RegisterAll() {
     const std::size_t n = bench::InputBytes();
     static const std::vector<std::uint8_t> random = bench::RandomBytes(n);
-    static const std::vector<std::uint8_t> text = bench::Utf8Text(n);
 
     for (const auto& a : platform::crypto::Algorithms()) {
         const auto [op, evpName] = kOps.at(a.id);
@@ -48,14 +44,6 @@ void RegisterAll() {
         }
     }
 
-    bench::Register("utf8_valid", "ours", text.size(),
-                    [] { benchmark::DoNotOptimize(platform::IsValidUtf8(text)); });
-    bench::Register("utf8_valid", "ref", text.size(), [] {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString s = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-        benchmark::DoNotOptimize(decoder.hasError());
-        benchmark::DoNotOptimize(s.constData());
-    });
     bench::RegisterMemcpy("memcpy", random);
 }
 

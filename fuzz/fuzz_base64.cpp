@@ -2,8 +2,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace platform::codecs;
-    fuzzing::CheckCodec(data, size, [](std::span<const std::uint8_t> d) { return EncodeBase64(d, 76); }, DecodeBase64);
-    fuzzing::CheckCodec(data, size, [](std::span<const std::uint8_t> d) { return EncodeBase64(d); }, DecodeBase64);
-    fuzzing::CheckCodec(data, size, [](std::span<const std::uint8_t> d) { return EncodeBase64(d, 10); }, DecodeBase64);
+    for (const std::size_t width : {kBase64MimeLineWidth, kBase64NoWrap, std::size_t{10}}) {
+        fuzzing::CheckCodec(
+            data, size, [width](std::span<const std::uint8_t> d) { return EncodeBase64(d, width); }, DecodeBase64,
+            [width](fuzzing::Text text) { fuzzing::CheckBase64Form(text, width); });
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace platform::codecs;
-    fuzzing::CheckCodec(data, size, [](std::span<const std::uint8_t> d) { return EncodeQuotedPrintable(d); }, DecodeQuotedPrintable);
+    fuzzing::CheckCodec(data, size, [](std::span<const std::uint8_t> d) { return EncodeQuotedPrintable(d); },
+                        DecodeQuotedPrintable, fuzzing::CheckQuotedPrintableForm);
     return 0;
 }
