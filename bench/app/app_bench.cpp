@@ -4,7 +4,9 @@
 // same work done by base64, sha256sum and cp for scale.
 //
 //   app_bench [MiB]          runs both kinds, each in a process of its own
+//   app_bench --typing [small MiB] [large MiB] [keys]   key press to repaint, two texts side by side
 //   app_bench --kind text|binary MiB folder    (one kind; used by the above)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -110,6 +114,92 @@ int RunKind(const std::string& kind, std::size_t mib, const std::string& folder)
     return peak < 10.0 * double(mib) + baseline ? 0 : 2;
 }
 
+// Resident memory of this process now, in KiB.
+double ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr);
+    return 0;
+}
+
+struct Typist {
+    QWidget* editor = nullptr;
+    QWidget* viewport = nullptr;
+    explicit Typist(AppDriver& d) : editor(d.Editor()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(editor);
+        viewport = area ? area->viewport() : editor;
+    }
+    // Seconds from the key press to the end of the repaint of the text: the key
+    // is handled, then the text area paints at once. The platform's own frame
+    // pacing (an update timer of a few ms, the same whatever the text) is left out.
+    double Key(QChar c) {
+        const auto start = Clock::now();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &release);
+        viewport->repaint();
+        const double seconds = Seconds(start);
+        QCoreApplication::processEvents();
+        return seconds;
+    }
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Key press to repainted text in two real main windows side by side, one with
+// a small text and one with a large one; the keys alternate between them, the
+// first of each round alternating too, and the medians are compared.
+int RunTyping(std::size_t smallMiB, std::size_t largeMiB, int rounds, const std::string& folder) {
+    const std::string smallFile = folder + "/small.txt", largeFile = folder + "/large.txt";
+    MakeInput(smallFile, "text", smallMiB << 20);
+    MakeInput(largeFile, "text", largeMiB << 20);
+    AppDriver small;
+    AppDriver large{AppDriver::SecondWindow{}};
+    small.Open(smallFile);
+    large.Open(largeFile);
+    Typist typeSmall(small), typeLarge(large);
+    // The first keys wait for the large text's index, which opening starts in the background.
+    for (int i = 0; i < 3; ++i) {
+        typeSmall.Key(QLatin1Char('w'));
+        typeLarge.Key(QLatin1Char('w'));
+    }
+    std::vector<double> smallTimes, largeTimes;
+    for (int r = 0; r < rounds; ++r) {
+        const QChar c = QLatin1Char(static_cast<char>('a' + r % 26));
+        if (r % 2) {
+            largeTimes.push_back(typeLarge.Key(c));
+            smallTimes.push_back(typeSmall.Key(c));
+        } else {
+            smallTimes.push_back(typeSmall.Key(c));
+            largeTimes.push_back(typeLarge.Key(c));
+        }
+    }
+    if (std::getenv("TARNEX_BENCH_RAW"))
+        for (int r = 0; r < rounds; ++r)
+            std::printf("  raw %8.3f %8.3f\n", smallTimes[r] * 1e3, largeTimes[r] * 1e3);
+    const double s = Median(smallTimes) * 1e3, l = Median(largeTimes) * 1e3;
+    std::printf("typing, key press to repainted text, median of %d interleaved keys each:\n", rounds);
+    std::printf("  %5zu MiB text  %8.3f ms\n  %5zu MiB text  %8.3f ms\n  ratio large/small %.2f\n", smallMiB, s,
+                largeMiB, l, l / s);
+    // Memory: what more keys into the large text add, beyond the typed bytes themselves.
+    constexpr int kKeys = 2000;
+    const double before = ResidentKiB();
+    for (int i = 0; i < kKeys; ++i)
+        typeLarge.Key(QLatin1Char(static_cast<char>('a' + i % 26)));
+    const double after = ResidentKiB();
+    std::printf("  resident memory over %d more keys in the large text: %+.0f KiB (%.2f KiB per key)\n", kKeys,
+                after - before, (after - before) / kKeys);
+    std::printf("  buffer bytes shown: small %s, large %s\n", small.ByteCount().c_str(), large.ByteCount().c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
 double TimeShell(const std::string& command) {
     const auto start = Clock::now();
     if (std::system(command.c_str()) != 0)
@@ -120,6 +210,18 @@ double TimeShell(const std::string& command) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--typing") {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        QLoggingCategory::setFilterRules(QStringLiteral("tarnex.debug=false"));
+        const std::size_t smallMiB = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1;
+        const std::size_t largeMiB = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1024;
+        const int rounds = argc > 4 ? std::atoi(argv[4]) : 101;
+        tarnex::test::TempFolder folder;
+        const int rc = RunTyping(smallMiB, largeMiB, rounds, folder.Path());
+        std::fflush(stdout);
+        std::_Exit(rc);
+    }
     if (argc == 5 && std::string(argv[1]) == "--kind") {
         if (!std::getenv("QT_QPA_PLATFORM"))
             setenv("QT_QPA_PLATFORM", "offscreen", 1);

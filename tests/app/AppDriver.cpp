@@ -69,7 +69,11 @@ void Settle() {
         QCoreApplication::processEvents();
 }
 
-AppDriver::AppDriver() {
+AppDriver::AppDriver() : AppDriver(false) {}
+
+AppDriver::AppDriver(SecondWindow) : AppDriver(true) {}
+
+AppDriver::AppDriver(bool second) {
     platform::Runtime::Ensure();
     FileTypeGroup::RegisterFileTypes();
     UndoManager::ResetForTests();
@@ -85,7 +89,12 @@ AppDriver::AppDriver() {
     };
     answers.window = [](platform::Window&) {};
     defaultAnswers_ = std::make_unique<platform::ScopedModalAnswerers>(std::move(answers));
-    window_ = platform::ImplicitInstance<WindowMain>();
+    if (second) {
+        window_ = std::make_shared<WindowMain>();
+        window_->Build();
+    } else {
+        window_ = platform::ImplicitInstance<WindowMain>();
+    }
     window_->Show();
     QWidget* w = WindowWidget();
     w->activateWindow();

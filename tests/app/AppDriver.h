@@ -62,6 +62,9 @@ public:
     // Opens a new main window with an empty undo stack, as start-up would
     // (file types registered).
     AppDriver();
+    // A window of its own beside the open one (benchmarks compare two texts side by side).
+    struct SecondWindow {};
+    explicit AppDriver(SecondWindow);
     ~AppDriver();
     AppDriver(const AppDriver&) = delete;
     AppDriver& operator=(const AppDriver&) = delete;
@@ -118,6 +121,7 @@ public:
     void WithWindow(const std::function<void(platform::Window&)>& onWindow, const std::function<void()>& body);
 
 private:
+    explicit AppDriver(bool second);
     // Answers whatever the test did not expect: file dialogs cancelled, message boxes recorded.
     std::unique_ptr<platform::ScopedModalAnswerers> defaultAnswers_;
     std::shared_ptr<WindowMain> window_;
