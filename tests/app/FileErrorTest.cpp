@@ -8,13 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QWidget>
 
 #include "AppDriver.h"
+#include "platform/data/BinaryStream.h"
+#include "platform/data/Os.h"
 
 namespace tarnex::test {
 namespace {
@@ -29,14 +30,16 @@ std::vector<std::string> Entries(const std::string& folder) {
     return names;
 }
 
-// Checks the report of a failed save of `target` whose system reason contains `reason`.
+std::string Reason(int code) { return platform::os::ErrorText(code).toStdString(); }
+std::string Reason(platform::os::Failure f) { return Reason(platform::os::ErrorCode(f)); }
+
+// Checks the report of a failed save of `target` for the system's `reason`.
 void ExpectSaveFailureReported(const AppDriver& d, const std::string& target, const std::string& reason) {
     const std::string what = "Writing file '" + target + "' failed";
     ASSERT_EQ(d.messages.size(), 1u);
     EXPECT_EQ(d.messages[0], what + ".");
-    EXPECT_NE(d.explanations[0].find(reason), std::string::npos) << d.explanations[0];
-    EXPECT_EQ(d.Status().rfind(what + ": ", 0), 0u) << d.Status();
-    EXPECT_NE(d.Status().find(reason), std::string::npos) << d.Status();
+    EXPECT_EQ(d.explanations[0], reason);
+    EXPECT_EQ(d.Status(), what + ": " + reason + ".");
 }
 
 TEST(FileErrors, SaveIntoAMissingFolderReportsAndChangesNothing) {
@@ -45,7 +48,7 @@ TEST(FileErrors, SaveIntoAMissingFolderReportsAndChangesNothing) {
     d.Type("data to keep");
     const std::string target = folder.File("no-such-folder/out.txt");
     d.Save(target);
-    ExpectSaveFailureReported(d, target, "No such file or directory");
+    ExpectSaveFailureReported(d, target, Reason(ENOENT));
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(d.Buffer(), "data to keep");
     EXPECT_EQ(d.Text(), "data to keep");
@@ -69,29 +72,38 @@ TEST(FileErrors, SaveOntoAFullDiskLeavesTheOldFileWhole) {
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldHandler);
 
-    ExpectSaveFailureReported(d, target, "large");
+    ExpectSaveFailureReported(d, target, Reason(platform::os::Failure::FileTooLarge));
     EXPECT_EQ(ReadFile(target), "the old content");
     EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"existing.txt"}) << "no temporary file is left";
     EXPECT_EQ(d.Buffer().size(), 64u * 1024);
 }
 
-TEST(FileErrors, SaveOntoAFullSmallFilesystem) {
-    TempFolder folder;
-    if (::mount("tmpfs", folder.Path().c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here (it takes root): " << std::strerror(errno);
-    struct Unmount {
-        std::string path;
-        ~Unmount() { ::umount(path.c_str()); }
-    } unmount{folder.Path()};
-
-    const std::string target = folder.File("existing.txt");
-    WriteFile(target, "the old content");
-    AppDriver d;
-    d.Paste(std::string(256 * 1024, 'z'));
-    d.Save(target);
-    ExpectSaveFailureReported(d, target, "No space left on device");
-    EXPECT_EQ(ReadFile(target), "the old content");
-    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"existing.txt"}) << "no temporary file is left";
+// A disk that fills up while a small file is written, or whose sync fails: the
+// save is reported as failed and the old file stays.
+TEST(FileErrors, SaveOfASmallFileOntoAFullDisk) {
+    using platform::BinaryStream::WriteFaults;
+    WriteFaults full;
+    full.refuseBytesFrom = 0;
+    WriteFaults syncFails;
+    syncFails.failSync = true;
+    const struct {
+        WriteFaults faults;
+        platform::os::Failure reason;
+    } cases[] = {{full, platform::os::Failure::DiskFull}, {syncFails, platform::os::Failure::InputOutput}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string target = folder.File("existing.txt");
+        WriteFile(target, "the old content");
+        AppDriver d;
+        d.Type("small new content");
+        platform::BinaryStream::SetWriteFaultsForTests(c.faults);
+        d.Save(target);
+        platform::BinaryStream::SetWriteFaultsForTests({});
+        ExpectSaveFailureReported(d, target, Reason(c.reason));
+        EXPECT_EQ(ReadFile(target), "the old content");
+        EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"existing.txt"}) << "no temporary file is left";
+        EXPECT_EQ(d.Buffer(), "small new content");
+    }
 }
 
 TEST(FileErrors, SaveIntoAReadOnlyFolder) {
@@ -103,7 +115,7 @@ TEST(FileErrors, SaveIntoAReadOnlyFolder) {
     d.Type("x");
     const std::string target = folder.File("out.txt");
     d.Save(target);
-    ExpectSaveFailureReported(d, target, "ermission");
+    ExpectSaveFailureReported(d, target, Reason(EACCES));
     EXPECT_FALSE(fs::exists(target));
 }
 

@@ -1,7 +1,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +23,26 @@ using namespace platform;
 
 namespace {
 
-// The system's own words for an error code, in whatever language it speaks.
-QString SystemText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+namespace fs = std::filesystem;
+
+QString Reason(os::Failure f) { return os::ErrorText(os::ErrorCode(f)); }
+
+std::string Random(std::size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    return bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<unreadable>";
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    QFile f(QString::fromStdString(path));
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
 
 class Files : public ::testing::Test {
 protected:
@@ -80,7 +103,8 @@ TEST_F(Files, ErrorsCarryTheSystemsReason) {
     const ReadResult missing = BinaryStream::ReadAll(Item("missing"));
     ASSERT_FALSE(missing.Ok());
     EXPECT_TRUE(missing.data.IsAbsent());
-    EXPECT_TRUE(missing.error->reason.contains(SystemText(ENOENT))) << missing.error->reason.toStdString();
+    EXPECT_EQ(missing.error->step, FileError::Step::Open);
+    EXPECT_EQ(missing.error->reason, os::ErrorText(ENOENT));
 
     const auto noFolder = BinaryStream::WriteAll(Item("no/such/folder.txt"), MemoryBlock::FromString("x"));
     ASSERT_TRUE(noFolder.has_value());
@@ -89,21 +113,28 @@ TEST_F(Files, ErrorsCarryTheSystemsReason) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
     const auto onFolder = BinaryStream::WriteAll(Item("folder"), MemoryBlock::FromString("x"));
     ASSERT_TRUE(onFolder.has_value());
-    EXPECT_EQ(onFolder->reason, SystemText(EISDIR));
-    EXPECT_FALSE(BinaryStream::ReadAll(Item("folder")).Ok());
+    EXPECT_EQ(onFolder->reason, Reason(os::Failure::IsFolder));
+    const ReadResult folder = BinaryStream::ReadAll(Item("folder"));
+    ASSERT_FALSE(folder.Ok());
+    EXPECT_EQ(folder.error->step, FileError::Step::NotRegularFile);
 }
 
-TEST_F(Files, ReadOnlyFolderRefusesAndKeepsTheFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: permission checks do not apply";
+// A folder that takes no new file: an existing writable file is written in place,
+// a new one is refused.
+TEST_F(Files, ReadOnlyFolderWritesInPlaceOrRefuses) {
+    if (geteuid() == 0) GTEST_SKIP() << "running as root: permission checks do not apply (the seam case below covers it)";
     ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
     const FolderItem f = Item("locked/kept.txt");
     Put(f, "old");
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
-    const auto error = BinaryStream::WriteAll(f, MemoryBlock::FromString("new"));
+    const auto inPlace = BinaryStream::WriteAll(f, MemoryBlock::FromString("new content"));
+    const auto refused = BinaryStream::WriteAll(Item("locked/new.txt"), MemoryBlock::FromString("new"));
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->reason.contains(SystemText(EACCES))) << error->reason.toStdString();
-    EXPECT_EQ(Contents(f), "old");
+    EXPECT_FALSE(inPlace.has_value()) << inPlace->reason.toStdString();
+    EXPECT_EQ(Contents(f), "new content");
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->reason, os::ErrorText(EACCES));
+    EXPECT_EQ(QDir(dir.filePath("locked")).entryList(QDir::Files), QStringList{"kept.txt"});
 }
 
 // A write that fails part-way (here: the process's file size limit) must not
@@ -124,7 +155,7 @@ TEST_F(Files, FailedWriteLeavesTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->reason, SystemText(EFBIG));
+    EXPECT_EQ(error->reason, Reason(os::Failure::FileTooLarge));
     EXPECT_EQ(Contents(f), "old content");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.bin"});  // no temporary left over
 #endif
@@ -141,7 +172,199 @@ TEST_F(Files, FileLargerThanMemoryIsAnError) {
     file.close();
     const ReadResult r = BinaryStream::ReadAll(f);
     ASSERT_FALSE(r.Ok());
-    EXPECT_EQ(r.error->reason, SystemText(ENOMEM));
+    EXPECT_EQ(r.error->reason, Reason(os::Failure::OutOfMemory));
+}
+
+struct SavedState {
+    std::string content;
+    fs::perms perms;
+    os::FileFacts facts;
+    std::vector<std::string> entries;
+};
+
+SavedState StateOf(const QString& folder, const QString& file) {
+    SavedState st;
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly)) st.content = f.readAll().toStdString();
+    st.perms = fs::status(file.toStdString()).permissions();
+    os::Stat(file, st.facts);
+    for (const auto& e : fs::directory_iterator(folder.toStdString())) st.entries.push_back(e.path().filename().string());
+    std::sort(st.entries.begin(), st.entries.end());
+    return st;
+}
+
+// Every failure of a save, on both sides of a typical write buffer, leaves the
+// target as it was: the same bytes, permissions and times, and no file left over.
+// A target with a second name is written in place and put back.
+TEST_F(Files, FailedSaveLeavesTheTargetAsItWas) {
+    struct Fault {
+        const char* name;
+        FileError::Step step;
+        os::Failure failure;
+        bool sync, close, halfway;
+    };
+    const Fault faults[] = {
+        {"full disk", FileError::Step::Write, os::Failure::DiskFull, false, false, true},
+        {"file size limit", FileError::Step::Write, os::Failure::FileTooLarge, false, false, true},
+        {"failing sync", FileError::Step::Sync, os::Failure::InputOutput, true, false, false},
+        {"failing close", FileError::Step::Commit, os::Failure::InputOutput, false, true, false},
+    };
+    const std::size_t sizes[] = {1, 5000, 16 * 1024 - 1, 16 * 1024, 16 * 1024 + 1, 1 << 20};
+    const std::string old = Random(10000, 3);
+    int n = 0;
+    for (const bool linked : {false, true})
+        for (const Fault& fault : faults)
+            for (const std::size_t size : sizes) {
+                SCOPED_TRACE(std::string(fault.name) + ", " + std::to_string(size) + " bytes" + (linked ? ", hard link" : ""));
+                const QString folder = dir.filePath(QString::number(++n));
+                ASSERT_TRUE(QDir().mkpath(folder));
+                const FolderItem target(folder + "/target.bin");
+                Put(target, QByteArray::fromStdString(old));
+                fs::permissions(target.NativePath().toStdString(), fs::perms(0640));
+                if (linked) fs::create_hard_link(target.NativePath().toStdString(), (folder + "/second name").toStdString());
+                const SavedState before = StateOf(folder, target.NativePath());
+
+                BinaryStream::WriteFaults w;
+                if (fault.halfway) w.refuseBytesFrom = size / 2;
+                w.writeFailure = fault.failure;
+                w.failSync = fault.sync;
+                w.failClose = fault.close;
+                BinaryStream::SetWriteFaultsForTests(w);
+                const auto error = BinaryStream::WriteAll(target, MemoryBlock::FromString(Random(size, 5)));
+                BinaryStream::SetWriteFaultsForTests({});
+
+                ASSERT_TRUE(error.has_value());
+                EXPECT_EQ(error->step, fault.step);
+                EXPECT_EQ(error->reason, Reason(fault.failure));
+                const SavedState after = StateOf(folder, target.NativePath());
+                EXPECT_TRUE(after.content == old);
+                EXPECT_EQ(after.perms, before.perms);
+                EXPECT_EQ(after.entries, before.entries);
+                EXPECT_EQ(after.facts.inode, before.facts.inode);
+                EXPECT_EQ(after.facts.modifiedNs, before.facts.modifiedNs);
+                if (linked) {
+                    EXPECT_TRUE(ReadFile((folder + "/second name").toStdString()) == old);
+                }
+            }
+}
+
+// A saved file keeps what the target was: its permissions, owner, every name
+// (hard links) and the link that named it.
+TEST_F(Files, SaveKeepsPermissionsOwnerAndNames) {
+    const std::string target = dir.filePath("target.txt").toStdString();
+    Put(FolderItem(QString::fromStdString(target)), "old");
+    fs::permissions(target, fs::perms(0604));
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(target.c_str(), 4321, 8765), 0);
+    }
+    fs::create_hard_link(target, dir.filePath("second name").toStdString());
+    fs::create_symlink(target, dir.filePath("link").toStdString());
+
+    ASSERT_FALSE(BinaryStream::WriteAll(FolderItem(dir.filePath("link")), MemoryBlock::FromString("new")).has_value());
+    EXPECT_TRUE(fs::is_symlink(dir.filePath("link").toStdString()));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(st.st_nlink, 2u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 8765u);
+    }
+    EXPECT_EQ(ReadFile(target), "new");
+    EXPECT_EQ(ReadFile(dir.filePath("second name").toStdString()), "new");
+
+    // A single-named file is replaced, still with its permissions and owner.
+    fs::remove(dir.filePath("second name").toStdString());
+    ASSERT_FALSE(BinaryStream::WriteAll(FolderItem(QString::fromStdString(target)), MemoryBlock::FromString("newer")).has_value());
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4321u);
+    }
+    EXPECT_EQ(ReadFile(target), "newer");
+
+    // A new file gets the usual permissions of a new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ASSERT_FALSE(BinaryStream::WriteAll(Item("fresh.txt"), MemoryBlock::FromString("x")).has_value());
+    ASSERT_EQ(::stat(dir.filePath("fresh.txt").toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+// A folder that takes no new file: the writable target is written in place, and
+// a failure there still puts the old bytes back; a new file is refused.
+TEST_F(Files, FolderWithoutRoomForANewFile) {
+    const FolderItem target = Item("kept.txt");
+    Put(target, "the old content");
+    BinaryStream::WriteFaults w;
+    w.refuseNewFiles = true;
+    BinaryStream::SetWriteFaultsForTests(w);
+    const auto inPlace = BinaryStream::WriteAll(target, MemoryBlock::FromString("new"));
+    const auto refused = BinaryStream::WriteAll(Item("new.txt"), MemoryBlock::FromString("new"));
+    w.refuseBytesFrom = 4;
+    BinaryStream::SetWriteFaultsForTests(w);
+    const auto failed = BinaryStream::WriteAll(target, MemoryBlock::FromString(std::string(100, 'z')));
+    BinaryStream::SetWriteFaultsForTests({});
+
+    EXPECT_FALSE(inPlace.has_value());
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->reason, Reason(os::Failure::AccessDenied));
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->reason, Reason(os::Failure::DiskFull));
+    EXPECT_EQ(Contents(target), "new");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.txt"});
+}
+
+// A real full disk: a small file system of its own, mounted in a child process's
+// own mount namespace so that nothing stays mounted whatever happens.
+TEST_F(Files, SaveOntoARealFullDisk) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const std::string folder = dir.path().toStdString();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        auto say = [&](const std::string& text, int code) {
+            (void)!::write(pipeFds[1], text.data(), text.size());
+            ::_exit(code);
+        };
+        const int flags = geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
+        if (::unshare(flags) != 0) say(std::string("unshare: ") + std::strerror(errno), 77);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+            say(std::string("mount: ") + std::strerror(errno), 77);
+        const std::string target = folder + "/existing.txt";
+        WriteFile(target, "the old content");
+        {  // the rest of the disk taken
+            QFile filler(QString::fromStdString(folder + "/filler"));
+            filler.open(QIODevice::WriteOnly);
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {}
+        }
+        std::string failures;
+        for (const std::size_t size : {std::size_t(1), std::size_t(5000), std::size_t(256 * 1024)}) {
+            const auto error = BinaryStream::WriteAll(FolderItem(QString::fromStdString(target)), MemoryBlock(size));
+            if (!error || error->reason != Reason(os::Failure::DiskFull))
+                failures += "a save of " + std::to_string(size) + " bytes was not reported as a full disk; ";
+            if (ReadFile(target) != "the old content") failures += "the old file changed; ";
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+            if (names.size() != 2) failures += "a temporary file was left; ";
+        }
+        say(failures, failures.empty() ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of its own here (" << said << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
 }
 
 } // namespace

@@ -1,23 +1,26 @@
 #include "platform/data/BinaryStream.h"
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <new>
-#include <stdexcept>
 #include <string>
 
-#include <QFile>
-#include <QSaveFile>
-
-#include "platform/data/Os.h"
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace platform::BinaryStream {
 
 namespace {
 
-QString SystemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+using os::Failure;
+using os::FileFacts;
+using os::Handle;
+using Step = FileError::Step;
 
-FileError Error(FileError::Step step, const QString& reason) { return FileError{step, reason}; }
+constexpr std::size_t kChunk = std::size_t(1) << 30;
+
+WriteFaults gFaults;
+
+FileError Fail(Step step, int code) { return FileError{step, os::ErrorText(code)}; }
 
 // More than the machine's memory and swap together can never be held; asking
 // for it would only feed the out-of-memory killer on systems that overcommit.
@@ -26,77 +29,266 @@ bool FitsInMemory(std::uint64_t size) {
     return !total || size <= *total;
 }
 
-ReadResult ReadToEnd(QFile& f) {
-    try {
-        std::string bytes;
-        char chunk[64 * 1024];
-        while (true) {
-            const qint64 got = f.read(chunk, sizeof chunk);
-            if (got < 0) return {{}, Error(FileError::Step::Read, f.errorString())};
-            if (got == 0) break;
-            bytes.append(chunk, static_cast<std::size_t>(got));
-        }
-        return {MemoryBlock::FromString(bytes), std::nullopt};
-    } catch (const std::bad_alloc&) {
-        return {{}, Error(FileError::Step::Read, SystemReason(ENOMEM))};
-    } catch (const std::length_error&) {
-        return {{}, Error(FileError::Step::Read, SystemReason(ENOMEM))};
+class OpenFile {
+public:
+    OpenFile() = default;
+    ~OpenFile() { Close(); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    Handle& Out() { return h_; }
+    Handle Get() const { return h_; }
+    int Close() {
+        if (h_ == os::kNoHandle)
+            return 0;
+        const int e = os::Close(h_);
+        h_ = os::kNoHandle;
+        return e;
     }
+
+private:
+    Handle h_ = os::kNoHandle;
+};
+
+// --- Reading ---------------------------------------------------------------
+
+ReadResult Failed(Step step, int code) { return {{}, Fail(step, code)}; }
+ReadResult Failed(Step step) { return {{}, FileError{step, {}}}; }
+
+// Files such as those under /proc report no size: they are read to their end.
+ReadResult ReadToEnd(Handle h) {
+    std::string bytes;
+    char chunk[64 * 1024];
+    while (true) {
+        std::size_t got = 0;
+        if (const int e = os::ReadAt(h, bytes.size(), chunk, sizeof chunk, got))
+            return Failed(Step::Read, e);
+        if (got == 0)
+            break;
+        bytes.append(chunk, got);
+    }
+    return {MemoryBlock::FromString(bytes), std::nullopt};
+}
+
+ReadResult ReadOpen(const QString& path, Handle h) {
+    FileFacts before;
+    if (const int e = os::StatHandle(h, before))
+        return Failed(Step::Open, e);
+    if (before.kind != FileFacts::Kind::Regular)
+        return Failed(Step::NotRegularFile);
+    if (!FitsInMemory(before.size))
+        return Failed(Step::Read, os::ErrorCode(Failure::OutOfMemory));
+
+    ReadResult result;
+    if (before.size == 0) {
+        result = ReadToEnd(h);
+    } else {
+        MemoryBlock block = MemoryBlock::Uninitialized(static_cast<std::size_t>(before.size));
+        std::uint8_t* out = block.MutableData();
+        std::uint64_t done = 0;
+        while (done < before.size) {
+            std::size_t got = 0;
+            if (const int e = os::ReadAt(h, done, out + done, std::min<std::uint64_t>(before.size - done, kChunk), got))
+                return Failed(Step::Read, e);
+            if (got == 0)
+                return Failed(Step::Changed);  // shrank
+            done += got;
+        }
+        std::uint8_t probe = 0;
+        std::size_t beyond = 0;
+        if (const int e = os::ReadAt(h, done, &probe, 1, beyond))
+            return Failed(Step::Read, e);
+        if (beyond != 0)
+            return Failed(Step::Changed);  // grew
+        result.data = std::move(block);
+    }
+    if (!result.Ok())
+        return result;
+    // Written during the read, or another file put in its place.
+    FileFacts after;
+    FileFacts now;
+    if (os::StatHandle(h, after) != 0 || !after.SameContentMarks(before))
+        return Failed(Step::Changed);
+    if (os::Stat(path, now) == 0 && now.kind != FileFacts::Kind::Missing
+        && (now.device != before.device || now.inode != before.inode))
+        return Failed(Step::Changed);
+    return result;
+}
+
+// --- Writing ---------------------------------------------------------------
+
+int Write(Handle h, std::uint64_t offset, const std::uint8_t* p, std::size_t size, const WriteFaults& faults = gFaults) {
+    while (size > 0) {
+        std::size_t n = std::min(size, kChunk);
+        if (faults.refuseBytesFrom) {
+            if (offset >= *faults.refuseBytesFrom)
+                return os::ErrorCode(faults.writeFailure);
+            n = static_cast<std::size_t>(std::min<std::uint64_t>(n, *faults.refuseBytesFrom - offset));
+        }
+        std::size_t put = 0;
+        if (const int e = os::WriteAt(h, offset, p, n, put))
+            return e;
+        if (put == 0)
+            return os::ErrorCode(Failure::DiskFull);
+        offset += put;
+        p += put;
+        size -= put;
+    }
+    return 0;
+}
+
+using Producer = std::function<void(const ByteSink&)>;
+
+// Writes what `produce` hands out from offset 0 on; after a failure the rest is skipped.
+int WriteProduced(Handle h, const Producer& produce, std::uint64_t& written) {
+    written = 0;
+    int e = 0;
+    produce([&](std::span<const std::uint8_t> piece) {
+        if (e || piece.empty())
+            return;
+        e = Write(h, written, piece.data(), piece.size());
+        if (!e)
+            written += piece.size();
+    });
+    return e;
+}
+
+int Sync(Handle h) { return gFaults.failSync ? os::ErrorCode(Failure::InputOutput) : os::SyncData(h); }
+
+int Close(OpenFile& f) {
+    const int e = f.Close();
+    return gFaults.failClose ? os::ErrorCode(Failure::InputOutput) : e;
+}
+
+// Writes the target itself: every name of the file sees the new bytes. The old
+// bytes are held first, so that a failure part-way can put them back.
+std::optional<FileError> WriteInPlace(const QString& target, const FileFacts& facts, const Producer& produce) {
+    OpenFile f;
+    if (const int e = os::OpenForUpdate(target, f.Out()))
+        return Fail(Step::Open, e);
+    FileFacts current;
+    if (const int e = os::StatHandle(f.Get(), current))
+        return Fail(Step::Open, e);
+    MemoryBlock old;
+    try {
+        old = MemoryBlock::Uninitialized(static_cast<std::size_t>(current.size));
+    } catch (const std::bad_alloc&) {
+        return Fail(Step::Open, os::ErrorCode(Failure::OutOfMemory));
+    }
+    std::uint64_t held = 0;
+    while (held < current.size) {
+        std::size_t got = 0;
+        if (const int e = os::ReadAt(f.Get(), held, old.MutableData() + held,
+                                     std::min<std::uint64_t>(current.size - held, kChunk), got))
+            return Fail(Step::Read, e);
+        if (got == 0)
+            break;
+        held += got;
+    }
+    old.Truncate(static_cast<std::size_t>(held));
+
+    Step step = Step::Write;
+    std::uint64_t written = 0;
+    int e = WriteProduced(f.Get(), produce, written);
+    if (!e && written < held)
+        e = os::Resize(f.Get(), written);
+    if (!e) {
+        step = Step::Sync;
+        e = Sync(f.Get());
+    }
+    if (!e) {
+        step = Step::Commit;
+        e = Close(f);
+    }
+    if (!e)
+        return std::nullopt;
+
+    FileError error = Fail(step, e);
+    // Back to the old bytes, length and times; they go where the old bytes were,
+    // so a full disk has room for them.
+    int restore = 0;
+    if (f.Get() == os::kNoHandle)
+        restore = os::OpenForUpdate(target, f.Out());
+    if (!restore) restore = Write(f.Get(), 0, old.Data(), old.Size(), WriteFaults{});
+    if (!restore) restore = os::Resize(f.Get(), old.Size());
+    if (!restore) restore = os::SyncData(f.Get());
+    if (!restore) restore = os::KeepTimes(f.Get(), facts);
+    if (restore)
+        error.reason += QStringLiteral("; the old content could not be put back: ") + os::ErrorText(restore);
+    return error;
+}
+
+std::optional<FileError> WriteReplacing(const QString& target, const FileFacts& facts, const Producer& produce) {
+    const bool exists = facts.kind != FileFacts::Kind::Missing;
+    OpenFile f;
+    QString temporary;
+    int e = 0;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary = target + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+        // A copy of an existing file is private until it has the target's permissions.
+        e = gFaults.refuseNewFiles ? os::ErrorCode(Failure::AccessDenied) : os::CreateNew(temporary, exists, f.Out());
+        FileFacts there;
+        if (e == 0 || gFaults.refuseNewFiles || os::Stat(temporary, there) != 0 || there.kind == FileFacts::Kind::Missing)
+            break;  // created, or a real failure rather than a clash of names
+    }
+    if (e) {
+        // A folder that takes no new file: a writable target is still written, in place.
+        if (exists && facts.kind == FileFacts::Kind::Regular && os::IsWritable(target))
+            return WriteInPlace(target, facts, produce);
+        return Fail(Step::Open, e);
+    }
+    auto fail = [&](Step step, int code) {
+        f.Close();
+        os::Remove(temporary);
+        return Fail(step, code);
+    };
+    std::uint64_t written = 0;
+    if ((e = WriteProduced(f.Get(), produce, written)))
+        return fail(Step::Write, e);
+    if ((e = Sync(f.Get())))
+        return fail(Step::Sync, e);
+    if (exists && (e = os::KeepOwnerAndMode(f.Get(), facts)))
+        return fail(Step::Commit, e);
+    if ((e = Close(f)))
+        return fail(Step::Commit, e);
+    if ((e = os::Replace(temporary, target)))
+        return fail(Step::Commit, e);
+    os::SyncFolder(QFileInfo(target).absolutePath());
+    return std::nullopt;
 }
 
 } // namespace
 
 ReadResult ReadAll(const FolderItem& file) {
-    QFile f(file.NativePath());
-    if (!f.open(QIODevice::ReadOnly)) return {{}, Error(FileError::Step::Open, f.errorString())};
-    const qint64 length = f.size();
-    // Pipes and files such as those under /proc report no size: read them to their end.
-    if (f.isSequential() || length == 0) return ReadToEnd(f);
-    if (length < 0 || !FitsInMemory(static_cast<std::uint64_t>(length)))
-        return {{}, Error(FileError::Step::Read, SystemReason(ENOMEM))};
-    MemoryBlock block;
+    const QString path = file.NativePath();
+    OpenFile f;
+    if (const int e = os::OpenForReading(path, f.Out()))
+        return Failed(Step::Open, e);
     try {
-        block = MemoryBlock::Uninitialized(static_cast<std::size_t>(length));
+        return ReadOpen(path, f.Get());
     } catch (const std::bad_alloc&) {
-        return {{}, Error(FileError::Step::Read, SystemReason(ENOMEM))};
+        return Failed(Step::Read, os::ErrorCode(Failure::OutOfMemory));
+    } catch (const std::length_error&) {
+        return Failed(Step::Read, os::ErrorCode(Failure::OutOfMemory));
     }
-    std::uint8_t* out = block.MutableData();
-    qint64 done = 0;
-    while (done < length) {
-        const qint64 got = f.read(reinterpret_cast<char*>(out) + done, length - done);
-        if (got < 0) return {{}, Error(FileError::Step::Read, f.errorString())};
-        if (got == 0) break;  // the file shrank while being read
-        done += got;
-    }
-    block.Truncate(static_cast<std::size_t>(done));
-    return {block, std::nullopt};
 }
 
 std::optional<FileError> WriteAll(const FolderItem& file, const MemoryBlock& data) {
     return WriteAll(file, [&](const ByteSink& sink) { sink(data.IsPresent() ? data.Span() : std::span<const std::uint8_t>()); });
 }
 
-std::optional<FileError> WriteAll(const FolderItem& file, const std::function<void(const ByteSink&)>& produce) {
-    if (file.IsFolder()) return Error(FileError::Step::Open, SystemReason(EISDIR));
-    QSaveFile f(file.NativePath());
-    if (!f.open(QIODevice::WriteOnly)) return Error(FileError::Step::Open, f.errorString());
-    std::optional<FileError> failed;
-    produce([&](std::span<const std::uint8_t> piece) {
-        const char* p = reinterpret_cast<const char*>(piece.data());
-        const qint64 length = static_cast<qint64>(piece.size());
-        qint64 done = 0;
-        while (!failed && done < length) {
-            const qint64 put = f.write(p + done, length - done);
-            if (put <= 0) failed = Error(FileError::Step::Write, f.errorString());
-            else done += put;
-        }
-    });
-    if (failed) {
-        f.cancelWriting();
-        return failed;
-    }
-    if (!f.commit()) return Error(FileError::Step::Commit, f.errorString());
-    return std::nullopt;
+std::optional<FileError> WriteAll(const FolderItem& file, const Producer& produce) {
+    // A link is followed: the file it names is the one replaced, the link stays.
+    const QString target = os::ResolvedPath(file.NativePath());
+    FileFacts facts;
+    if (const int e = os::Stat(target, facts))
+        return Fail(Step::Open, e);
+    if (facts.kind == FileFacts::Kind::Folder)
+        return Fail(Step::Open, os::ErrorCode(Failure::IsFolder));
+    if (facts.kind == FileFacts::Kind::Regular && facts.links > 1)
+        return WriteInPlace(target, facts, produce);
+    return WriteReplacing(target, facts, produce);
 }
+
+void SetWriteFaultsForTests(const WriteFaults& faults) { gFaults = faults; }
 
 } // namespace platform::BinaryStream

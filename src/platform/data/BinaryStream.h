@@ -3,6 +3,7 @@
 // nothing here shows any UI.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -11,13 +12,22 @@
 #include "platform/data/ByteSink.h"
 #include "platform/data/FolderItem.h"
 #include "platform/data/MemoryBlock.h"
+#include "platform/data/Os.h"
 
 namespace platform {
 
 struct FileError {
-    enum class Step { Open, Read, Write, Commit };
+    enum class Step {
+        Open,
+        Read,
+        Write,
+        Sync,
+        Commit,
+        NotRegularFile,  // a FIFO, socket, device or folder: nothing was read
+        Changed,         // the file changed while it was read
+    };
     Step step = Step::Open;
-    QString reason;  // the system's text for the failure
+    QString reason;  // the system's text for the failure; empty for NotRegularFile and Changed
 };
 
 struct ReadResult {
@@ -28,17 +38,31 @@ struct ReadResult {
 
 namespace BinaryStream {
 
-// All bytes of the file, read in one go. A file too large for memory is an
-// error, not a crash.
+// All bytes of a regular file. Anything else is refused before a byte is read,
+// without waiting on it; a file that changes while it is read is an error, and
+// so is a file too large for memory.
 ReadResult ReadAll(const FolderItem& file);
 
-// Replaces the file with exactly `data`: the bytes go to a temporary file in
-// the same folder, which takes the file's place only once every byte is written,
-// so a failed write leaves an existing file as it was. An absent block writes
-// an empty file.
+// Replaces the file with exactly `data` (an absent block writes an empty file).
+// The bytes go to a temporary file in the same folder that is written, synced
+// to disk and given the target's permissions and owner before it takes the
+// target's place; on any failure the target stays as it was and the temporary
+// file is removed. A target with more than one name (hard links), or in a
+// folder that takes no new file, is written in place so that every name shows
+// the new content; there a failure puts the old content back.
 std::optional<FileError> WriteAll(const FolderItem& file, const MemoryBlock& data);
 // The same for bytes that `produce` hands to its sink in pieces, in order.
 std::optional<FileError> WriteAll(const FolderItem& file, const std::function<void(const ByteSink&)>& produce);
+
+// Tests only: failures the writer meets as it would from the system.
+struct WriteFaults {
+    std::optional<std::uint64_t> refuseBytesFrom;  // writes reaching past this offset fail here
+    os::Failure writeFailure = os::Failure::DiskFull;
+    bool failSync = false;
+    bool failClose = false;
+    bool refuseNewFiles = false;  // the folder takes no new file
+};
+void SetWriteFaultsForTests(const WriteFaults& faults);
 
 } // namespace BinaryStream
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include <QString>
+
 namespace platform::os {
 
 // Memory aligned to `alignment` (a power of two, a multiple of the pointer
@@ -26,5 +28,78 @@ std::optional<std::uint64_t> MemoryAndSwapBytes();
 std::string DemangledName(const char* mangled);
 // The demangled type of the exception being handled, or empty.
 std::string CurrentExceptionTypeName();
+
+// --- Files by handle, read-only mappings ---------------------------------
+// Every call that can fail returns the system's error code (0 on success);
+// ErrorText turns a code into the system's own words.
+
+using Handle = std::intptr_t;
+inline constexpr Handle kNoHandle = -1;
+
+QString ErrorText(int code);
+
+// Codes of the failures that shared code reports itself (or a test injects).
+enum class Failure { DiskFull, FileTooLarge, InputOutput, OutOfMemory, IsFolder, AccessDenied };
+int ErrorCode(Failure failure);
+
+struct FileFacts {
+    enum class Kind { Missing, Regular, Folder, Other };
+    Kind kind = Kind::Missing;
+    std::uint64_t size = 0;
+    std::uint64_t links = 0;
+    // Identity and change marks: a file that keeps all four has not been replaced or written.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    std::int64_t accessedNs = 0;
+    // Permission bits, owner and group where the system has them.
+    std::uint32_t mode = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+
+    bool SameContentMarks(const FileFacts& o) const {
+        return kind == o.kind && size == o.size && device == o.device && inode == o.inode
+               && modifiedNs == o.modifiedNs && changedNs == o.changedNs;
+    }
+};
+
+// Facts of the item at `path` (links followed); a missing item is kind Missing and code 0.
+int Stat(const QString& path, FileFacts& out);
+int StatHandle(Handle h, FileFacts& out);
+// The path with every link resolved, or the path itself when it does not exist.
+QString ResolvedPath(const QString& path);
+bool IsWritable(const QString& path);
+
+// Opens for reading without ever waiting (a FIFO or a device answers at once).
+int OpenForReading(const QString& path, Handle& out);
+// Creates a file that must not exist yet; `ownerOnly` makes it readable by its owner alone.
+int CreateNew(const QString& path, bool ownerOnly, Handle& out);
+// Reading and writing an existing file in place.
+int OpenForUpdate(const QString& path, Handle& out);
+int Close(Handle h);
+
+// One call each; `done` may be less than `size`.
+int ReadAt(Handle h, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done);
+int WriteAt(Handle h, std::uint64_t offset, const void* data, std::size_t size, std::size_t& done);
+// Sets the file's length.
+int Resize(Handle h, std::uint64_t size);
+// Data (and the length) on the disk, not only in the system's cache.
+int SyncData(Handle h);
+// Gives the file `from`'s owner (where this process may) and permission bits.
+int KeepOwnerAndMode(Handle h, const FileFacts& from);
+// Puts back `from`'s access and modification times.
+int KeepTimes(Handle h, const FileFacts& from);
+
+// Puts `from` in the place of `to` in one step.
+int Replace(const QString& from, const QString& to);
+int Remove(const QString& path);
+// Makes a finished rename durable; failures only cost durability.
+void SyncFolder(const QString& path);
+
+// A read-only mapping of the first `size` bytes of the file that later writes
+// of this process never reach.
+int MapReadOnly(Handle h, std::uint64_t size, const void*& out);
+void Unmap(const void* p, std::uint64_t size);
 
 } // namespace platform::os

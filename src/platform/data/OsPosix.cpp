@@ -1,12 +1,21 @@
 #include "platform/data/Os.h"
 
 #include <cxxabi.h>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
+
+#include <QFile>
 
 namespace platform::os {
 
@@ -51,5 +60,193 @@ std::string CurrentExceptionTypeName() {
     const std::type_info* type = abi::__cxa_current_exception_type();
     return type ? DemangledName(type->name()) : std::string();
 }
+
+
+namespace {
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+int Fd(Handle h) { return static_cast<int>(h); }
+
+std::int64_t Ns(const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+timespec Time(std::int64_t ns) { return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)}; }
+
+void Fill(const struct stat& st, FileFacts& out) {
+    out.kind = S_ISREG(st.st_mode) ? FileFacts::Kind::Regular
+             : S_ISDIR(st.st_mode) ? FileFacts::Kind::Folder
+                                   : FileFacts::Kind::Other;
+    out.size = static_cast<std::uint64_t>(st.st_size);
+    out.links = st.st_nlink;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    out.modifiedNs = Ns(st.st_mtim);
+    out.changedNs = Ns(st.st_ctim);
+    out.accessedNs = Ns(st.st_atim);
+    out.mode = st.st_mode & 07777;
+    out.owner = st.st_uid;
+    out.group = st.st_gid;
+}
+
+// Retries a call the system interrupted for a signal.
+template <class F>
+auto Retry(F call) {
+    auto r = call();
+    while (r < 0 && errno == EINTR)
+        r = call();
+    return r;
+}
+
+} // namespace
+
+QString ErrorText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+int ErrorCode(Failure failure) {
+    switch (failure) {
+    case Failure::DiskFull: return ENOSPC;
+    case Failure::FileTooLarge: return EFBIG;
+    case Failure::InputOutput: return EIO;
+    case Failure::OutOfMemory: return ENOMEM;
+    case Failure::IsFolder: return EISDIR;
+    case Failure::AccessDenied: return EACCES;
+    }
+    return EIO;
+}
+
+int Stat(const QString& path, FileFacts& out) {
+    struct stat st {};
+    if (::stat(Native(path).constData(), &st) != 0) {
+        out = FileFacts{};
+        return errno == ENOENT ? 0 : errno;
+    }
+    Fill(st, out);
+    return 0;
+}
+
+int StatHandle(Handle h, FileFacts& out) {
+    struct stat st {};
+    if (::fstat(Fd(h), &st) != 0)
+        return errno;
+    Fill(st, out);
+    return 0;
+}
+
+QString ResolvedPath(const QString& path) {
+    char* resolved = ::realpath(Native(path).constData(), nullptr);
+    if (!resolved)
+        return path;
+    const QString result = QFile::decodeName(resolved);
+    std::free(resolved);
+    return result;
+}
+
+bool IsWritable(const QString& path) { return ::access(Native(path).constData(), W_OK) == 0; }
+
+int OpenForReading(const QString& path, Handle& out) {
+    const int fd = Retry([&] { return ::open(Native(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    if (fd < 0)
+        return errno;
+    out = fd;
+    return 0;
+}
+
+int CreateNew(const QString& path, bool ownerOnly, Handle& out) {
+    const int fd = Retry([&] {
+        return ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+    });
+    if (fd < 0)
+        return errno;
+    out = fd;
+    return 0;
+}
+
+int OpenForUpdate(const QString& path, Handle& out) {
+    const int fd = Retry([&] { return ::open(Native(path).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC); });
+    if (fd < 0)
+        return errno;
+    out = fd;
+    return 0;
+}
+
+int Close(Handle h) {
+    // After close the descriptor is gone even when it reports an error: never retry.
+    return ::close(Fd(h)) == 0 || errno == EINTR ? 0 : errno;
+}
+
+int ReadAt(Handle h, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {
+    done = 0;
+    const ssize_t got = Retry([&] { return ::pread(Fd(h), buffer, size > INT_MAX ? INT_MAX : size, static_cast<off_t>(offset)); });
+    if (got < 0)
+        return errno;
+    done = static_cast<std::size_t>(got);
+    return 0;
+}
+
+int WriteAt(Handle h, std::uint64_t offset, const void* data, std::size_t size, std::size_t& done) {
+    // A write past the process's file size limit is then an error (EFBIG) instead of the end of the process.
+    static const bool signalIgnored = (std::signal(SIGXFSZ, SIG_IGN), true);
+    (void)signalIgnored;
+    done = 0;
+    const ssize_t put = Retry([&] { return ::pwrite(Fd(h), data, size > INT_MAX ? INT_MAX : size, static_cast<off_t>(offset)); });
+    if (put < 0)
+        return errno;
+    done = static_cast<std::size_t>(put);
+    return 0;
+}
+
+int Resize(Handle h, std::uint64_t size) {
+    return Retry([&] { return ::ftruncate(Fd(h), static_cast<off_t>(size)); }) == 0 ? 0 : errno;
+}
+
+int SyncData(Handle h) {
+#if defined(__APPLE__)
+    return Retry([&] { return ::fsync(Fd(h)); }) == 0 ? 0 : errno;
+#else
+    return Retry([&] { return ::fdatasync(Fd(h)); }) == 0 ? 0 : errno;
+#endif
+}
+
+int KeepOwnerAndMode(Handle h, const FileFacts& from) {
+    struct stat st {};
+    if (::fstat(Fd(h), &st) != 0)
+        return errno;
+    if (st.st_uid != from.owner || st.st_gid != from.group) {
+        // Only a privileged process may give a file away; a group of our own is still kept.
+        if (::fchown(Fd(h), from.owner, from.group) != 0 && ::fchown(Fd(h), static_cast<uid_t>(-1), from.group) != 0
+            && errno != EPERM)
+            return errno;
+    }
+    // After the owner: a change of owner clears the set-user and set-group bits.
+    return ::fchmod(Fd(h), static_cast<mode_t>(from.mode)) == 0 ? 0 : errno;
+}
+
+int KeepTimes(Handle h, const FileFacts& from) {
+    const timespec times[2] = {Time(from.accessedNs), Time(from.modifiedNs)};
+    return ::futimens(Fd(h), times) == 0 ? 0 : errno;
+}
+
+int Replace(const QString& from, const QString& to) {
+    return ::rename(Native(from).constData(), Native(to).constData()) == 0 ? 0 : errno;
+}
+
+int Remove(const QString& path) { return ::unlink(Native(path).constData()) == 0 ? 0 : errno; }
+
+void SyncFolder(const QString& path) {
+    const int fd = ::open(Native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+int MapReadOnly(Handle h, std::uint64_t size, const void*& out) {
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, Fd(h), 0);
+    if (p == MAP_FAILED)
+        return errno;
+    out = p;
+    return 0;
+}
+
+void Unmap(const void* p, std::uint64_t size) { ::munmap(const_cast<void*>(p), size); }
 
 } // namespace platform::os

@@ -15,6 +15,9 @@
 #include <cxxabi.h>
 #endif
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace platform::os {
 
 void* AllocateAligned(std::size_t size, std::size_t alignment) {
@@ -64,5 +67,223 @@ std::string CurrentExceptionTypeName() {
     return {};
 #endif
 }
+
+
+namespace {
+
+HANDLE H(Handle h) { return reinterpret_cast<HANDLE>(h); }
+
+const wchar_t* Wide(const QString& path) { return reinterpret_cast<const wchar_t*>(path.utf16()); }
+
+std::int64_t Ns(const FILETIME& t) {
+    // 100 ns units.
+    return static_cast<std::int64_t>((std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 100;
+}
+
+FILETIME Time(std::int64_t ns) {
+    const std::uint64_t v = static_cast<std::uint64_t>(ns / 100);
+    return FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
+}
+
+int Last() { return static_cast<int>(GetLastError()); }
+
+OVERLAPPED At(std::uint64_t offset) {
+    OVERLAPPED o {};
+    o.Offset = static_cast<DWORD>(offset);
+    o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return o;
+}
+
+} // namespace
+
+QString ErrorText(int code) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    QString result = n ? QString::fromWCharArray(text, static_cast<qsizetype>(n)).trimmed() : QString::number(code);
+    if (text)
+        LocalFree(text);
+    if (result.endsWith(QLatin1Char('.')))
+        result.chop(1);
+    return result;
+}
+
+int ErrorCode(Failure failure) {
+    switch (failure) {
+    case Failure::DiskFull: return ERROR_DISK_FULL;
+    case Failure::FileTooLarge: return ERROR_FILE_TOO_LARGE;
+    case Failure::InputOutput: return ERROR_WRITE_FAULT;
+    case Failure::OutOfMemory: return ERROR_NOT_ENOUGH_MEMORY;
+    case Failure::IsFolder: return ERROR_DIRECTORY;
+    case Failure::AccessDenied: return ERROR_ACCESS_DENIED;
+    }
+    return ERROR_WRITE_FAULT;
+}
+
+namespace {
+void Fill(const BY_HANDLE_FILE_INFORMATION& info, FileFacts& out) {
+    out.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileFacts::Kind::Folder : FileFacts::Kind::Regular;
+    out.size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    out.links = info.nNumberOfLinks;
+    out.device = info.dwVolumeSerialNumber;
+    out.inode = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    out.modifiedNs = Ns(info.ftLastWriteTime);
+    out.changedNs = out.modifiedNs;
+    out.accessedNs = Ns(info.ftLastAccessTime);
+    out.mode = info.dwFileAttributes;
+}
+} // namespace
+
+int StatHandle(Handle h, FileFacts& out) {
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (GetFileType(H(h)) != FILE_TYPE_DISK) {
+        out = FileFacts{};
+        out.kind = FileFacts::Kind::Other;
+        return 0;
+    }
+    if (!GetFileInformationByHandle(H(h), &info))
+        return Last();
+    Fill(info, out);
+    return 0;
+}
+
+int Stat(const QString& path, FileFacts& out) {
+    out = FileFacts{};
+    // Opening with no access right reads the facts of anything, folders included.
+    HANDLE h = CreateFileW(Wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const int e = Last();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? 0 : e;
+    }
+    const int e = StatHandle(reinterpret_cast<Handle>(h), out);
+    CloseHandle(h);
+    return e;
+}
+
+QString ResolvedPath(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : QDir::toNativeSeparators(canonical);
+}
+
+bool IsWritable(const QString& path) {
+    HANDLE h = CreateFileW(Wide(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(h);
+    return true;
+}
+
+int OpenForReading(const QString& path, Handle& out) {
+    // Others may keep reading; writers and renames are refused while the file is open.
+    HANDLE h = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return Last();
+    out = reinterpret_cast<Handle>(h);
+    return 0;
+}
+
+int CreateNew(const QString& path, bool ownerOnly, Handle& out) {
+    (void)ownerOnly;  // a new file takes its folder's access rules
+    HANDLE h = CreateFileW(Wide(path), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return Last();
+    out = reinterpret_cast<Handle>(h);
+    return 0;
+}
+
+int OpenForUpdate(const QString& path, Handle& out) {
+    HANDLE h = CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return Last();
+    out = reinterpret_cast<Handle>(h);
+    return 0;
+}
+
+int Close(Handle h) { return CloseHandle(H(h)) ? 0 : Last(); }
+
+int ReadAt(Handle h, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {
+    done = 0;
+    OVERLAPPED o = At(offset);
+    DWORD got = 0;
+    const DWORD want = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    if (!ReadFile(H(h), buffer, want, &got, &o)) {
+        const int e = Last();
+        return e == ERROR_HANDLE_EOF ? 0 : e;
+    }
+    done = got;
+    return 0;
+}
+
+int WriteAt(Handle h, std::uint64_t offset, const void* data, std::size_t size, std::size_t& done) {
+    done = 0;
+    OVERLAPPED o = At(offset);
+    DWORD put = 0;
+    const DWORD want = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    if (!WriteFile(H(h), data, want, &put, &o))
+        return Last();
+    done = put;
+    return 0;
+}
+
+int Resize(Handle h, std::uint64_t size) {
+    FILE_END_OF_FILE_INFO info {};
+    info.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    return SetFileInformationByHandle(H(h), FileEndOfFileInfo, &info, sizeof info) ? 0 : Last();
+}
+
+int SyncData(Handle h) { return FlushFileBuffers(H(h)) ? 0 : Last(); }
+
+int KeepOwnerAndMode(Handle h, const FileFacts& from) {
+    // Owner and access rules come with the replacement (ReplaceFileW); only the read-only
+    // and hidden attributes are carried here.
+    FILE_BASIC_INFO info {};
+    if (!GetFileInformationByHandleEx(H(h), FileBasicInfo, &info, sizeof info))
+        return Last();
+    info.FileAttributes = from.mode & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    if (!info.FileAttributes)
+        info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(H(h), FileBasicInfo, &info, sizeof info) ? 0 : Last();
+}
+
+int KeepTimes(Handle h, const FileFacts& from) {
+    const FILETIME accessed = Time(from.accessedNs);
+    const FILETIME modified = Time(from.modifiedNs);
+    return SetFileTime(H(h), nullptr, &accessed, &modified) ? 0 : Last();
+}
+
+int Replace(const QString& from, const QString& to) {
+    // ReplaceFileW keeps the target's owner, access rules and attributes; it needs an existing target.
+    if (ReplaceFileW(Wide(to), Wide(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return 0;
+    const int e = Last();
+    if (e != ERROR_FILE_NOT_FOUND)
+        return e;
+    return MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : Last();
+}
+
+int Remove(const QString& path) { return DeleteFileW(Wide(path)) ? 0 : Last(); }
+
+void SyncFolder(const QString&) {}  // MOVEFILE_WRITE_THROUGH and NTFS's journal cover it
+
+int MapReadOnly(Handle h, std::uint64_t size, const void*& out) {
+    HANDLE mapping = CreateFileMappingW(H(h), nullptr, PAGE_READONLY, static_cast<DWORD>(size >> 32),
+                                        static_cast<DWORD>(size), nullptr);
+    if (!mapping)
+        return Last();
+    // The view keeps the mapping alive.
+    void* p = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
+    const int e = p ? 0 : Last();
+    CloseHandle(mapping);
+    if (!p)
+        return e;
+    out = p;
+    return 0;
+}
+
+void Unmap(const void* p, std::uint64_t) { UnmapViewOfFile(p); }
 
 } // namespace platform::os
