@@ -3,17 +3,18 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "platform/data/BinaryStream.h"
@@ -119,6 +120,7 @@ TEST_F(Files, ErrorsCarryTheSystemsReason) {
     EXPECT_EQ(folder.error->step, FileError::Step::NotRegularFile);
 }
 
+#ifndef _WIN32
 // A folder that takes no new file: an existing writable file is written in place,
 // a new one is refused.
 TEST_F(Files, ReadOnlyFolderWritesInPlaceOrRefuses) {
@@ -136,6 +138,7 @@ TEST_F(Files, ReadOnlyFolderWritesInPlaceOrRefuses) {
     EXPECT_EQ(refused->reason, os::ErrorText(EACCES));
     EXPECT_EQ(QDir(dir.filePath("locked")).entryList(QDir::Files), QStringList{"kept.txt"});
 }
+#endif
 
 // A write that fails part-way (here: the process's file size limit) must not
 // leave a truncated file in place of the old one.
@@ -248,6 +251,7 @@ TEST_F(Files, FailedSaveLeavesTheTargetAsItWas) {
             }
 }
 
+#ifndef _WIN32
 // A saved file keeps what the target was: its permissions, owner, every name
 // (hard links) and the link that named it.
 TEST_F(Files, SaveKeepsPermissionsOwnerAndNames) {
@@ -291,6 +295,7 @@ TEST_F(Files, SaveKeepsPermissionsOwnerAndNames) {
     ASSERT_EQ(::stat(dir.filePath("fresh.txt").toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
 }
+#endif
 
 // A folder that takes no new file: the writable target is written in place, and
 // a failure there still puts the old bytes back; a new file is refused.
@@ -316,6 +321,7 @@ TEST_F(Files, FolderWithoutRoomForANewFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.txt"});
 }
 
+#ifndef _WIN32
 // A real full disk: a small file system of its own, mounted in a child process's
 // own mount namespace so that nothing stays mounted whatever happens.
 TEST_F(Files, SaveOntoARealFullDisk) {
@@ -366,5 +372,7 @@ TEST_F(Files, SaveOntoARealFullDisk) {
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of its own here (" << said << ")";
     EXPECT_EQ(WEXITSTATUS(status), 0) << said;
 }
+
+#endif
 
 } // namespace
