@@ -70,15 +70,14 @@ void RegisterAll() {
     static const QByteArray qB64 = ToQt(b64);
     static const MemoryBlock hex = tarnex::EncodeData("to_hex", data);
     static const QByteArray qHex = ToQt(hex);
-    const auto utf8 = platform::Encodings::UTF8();
 
     bench::Register("call_b64_encode", "ours", n, [] {
         benchmark::DoNotOptimize(tarnex::EncodeData("to_base64", data));
         bench::ForgetFreedRegions();
     });
     bench::Register("call_b64_encode", "ref", n, [] { benchmark::DoNotOptimize(qData.toBase64()); });
-    bench::Register("call_b64_decode", "ours", b64.Size(), [utf8] {
-        benchmark::DoNotOptimize(tarnex::DecodeData("from_base64", platform::String(b64), utf8));
+    bench::Register("call_b64_decode", "ours", b64.Size(), [] {
+        benchmark::DoNotOptimize(tarnex::DecodeData("from_base64", platform::String(b64)));
         bench::ForgetFreedRegions();
     });
     bench::Register("call_b64_decode", "ref", b64.Size(), [] { benchmark::DoNotOptimize(QByteArray::fromBase64(qB64)); });
@@ -87,19 +86,19 @@ void RegisterAll() {
         bench::ForgetFreedRegions();
     });
     bench::Register("call_hex_encode", "ref", n, [] { benchmark::DoNotOptimize(qData.toHex()); });
-    bench::Register("call_hex_decode", "ours", hex.Size(), [utf8] {
-        benchmark::DoNotOptimize(tarnex::DecodeData("from_hex", platform::String(hex), utf8));
+    bench::Register("call_hex_decode", "ours", hex.Size(), [] {
+        benchmark::DoNotOptimize(tarnex::DecodeData("from_hex", platform::String(hex)));
         bench::ForgetFreedRegions();
     });
     bench::Register("call_hex_decode", "ref", hex.Size(), [] { benchmark::DoNotOptimize(QByteArray::fromHex(qHex)); });
 
     RegisterPeakMemory("call_b64_encode", [] { return tarnex::EncodeData("to_base64", data); });
-    RegisterPeakMemory("call_b64_decode", [utf8] {
-        return tarnex::DecodeData("from_base64", platform::String(b64), utf8).Bytes();
+    RegisterPeakMemory("call_b64_decode", [] {
+        return tarnex::DecodeData("from_base64", platform::String(b64)).Bytes();
     });
     RegisterPeakMemory("call_hex_encode", [] { return tarnex::EncodeData("to_hex", data); });
-    RegisterPeakMemory("call_hex_decode", [utf8] {
-        return tarnex::DecodeData("from_hex", platform::String(hex), utf8).Bytes();
+    RegisterPeakMemory("call_hex_decode", [] {
+        return tarnex::DecodeData("from_hex", platform::String(hex)).Bytes();
     });
 }
 

@@ -7,26 +7,27 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
-#include <map>
+#include <cctype>
+#include <string>
 
 namespace {
 
 using platform::crypto::Algorithm;
 
-// Benchmark op names; the reference digest by OpenSSL's own name.
-const std::map<Algorithm, std::pair<const char*, const char*>> kOps = {
-    {Algorithm::Crc32, {"crc32", nullptr}},          {Algorithm::Md5, {"md5", "MD5"}},
-    {Algorithm::Sha1, {"sha1", "SHA1"}},             {Algorithm::Sha256, {"sha256", "SHA2-256"}},
-    {Algorithm::Sha512, {"sha512", "SHA2-512"}},     {Algorithm::Sha3_256, {"sha3_256", "SHA3-256"}},
-    {Algorithm::Sha3_512, {"sha3_512", "SHA3-512"}},
-};
+// The benchmark's op name: the tag without "to_", in lower case ("sha3_256").
+std::string OpName(std::string_view tag) {
+    std::string op(tag.substr(tag.find('_') + 1));
+    for (char& c : op) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return op;
+}
 
 void RegisterAll() {
     const std::size_t n = bench::InputBytes();
     static const std::vector<std::uint8_t> random = bench::RandomBytes(n);
 
     for (const auto& a : platform::crypto::Algorithms()) {
-        const auto [op, evpName] = kOps.at(a.id);
+        const std::string op = OpName(a.tag);
+        const char* evpName = a.openSslName;
         const auto hash = a.hash;
         bench::Register(op, "ours", n, [hash] { benchmark::DoNotOptimize(hash(random)); });
         if (a.id == Algorithm::Crc32) {

@@ -54,7 +54,7 @@ void WindowMain::ToolBar_DecodeData(const String& tag) {
 
     // The input is always the shown text, also while the binary-data view shows.
     const String text = ContainerTextArea1().AllText();
-    const platform::codecs::DecodeResult decoded = DecodeData(tag.View(), text, Encoding);
+    const platform::codecs::DecodeResult decoded = DecodeData(tag.View(), text);
     if (!decoded.Ok()) {
         // Text the decoder cannot read changes nothing: buffer, views and undo stack stay.
         platform::SetApplicationCursor(Cursor::StandardPointer);

@@ -171,11 +171,11 @@ void WindowMain::Toolbar11_Action(platform::ToolItem& item) {
     else if (SameName(name, "tbSaveFile"))
         ToolBar_SaveFile();
     else if (SameName(name, "tbEncode"))
-        ToolBar_EncodeData(String::FromUtf8("to_base64"));
+        ToolBar_EncodeData(String::FromUtf8(DefaultTransform(TransformKind::Encode).tag));
     else if (SameName(name, "tbDecode"))
-        ToolBar_DecodeData(String::FromUtf8("from_base64"));
+        ToolBar_DecodeData(String::FromUtf8(DefaultTransform(TransformKind::Decode).tag));
     else if (SameName(name, "tbHash"))
-        ToolBar_HashData(String::FromUtf8("to_md5"));
+        ToolBar_HashData(String::FromUtf8(DefaultTransform(TransformKind::Hash).tag));
     else if (SameName(name, "tbAbout"))
         ToolBar_About();
     else if (SameName(name, "tbClear"))

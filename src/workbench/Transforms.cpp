@@ -3,9 +3,11 @@
 #include "platform/codecs/Codecs.h"
 #include "platform/crypto/Digest.h"
 #include "platform/data/AsciiCase.h"
+#include "platform/data/Hex.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <QString>
 
@@ -20,53 +22,23 @@ using Bytes = std::span<const std::uint8_t>;
 
 // Digest bytes as lower-case hexadecimal text.
 MemoryBlock DigestText(const MemoryBlock& digest) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    MemoryBlock text = MemoryBlock::Uninitialized(digest.Size() * 2);
-    std::uint8_t* out = text.MutableData();
-    for (std::uint8_t b : digest.Span()) {
-        *out++ = static_cast<std::uint8_t>(kDigits[b >> 4]);
-        *out++ = static_cast<std::uint8_t>(kDigits[b & 15]);
-    }
-    return text;
+    return MemoryBlock::FromString(platform::BytesToHex(digest.Span(), platform::HexCase::Lower));
 }
 
-template <Algorithm A>
-MemoryBlock HashText(Bytes data) {
-    return DigestText(platform::crypto::Hash(A, data));
-}
+// What the buttons themselves run: MD5, and Base64 (the first codec).
+constexpr Algorithm kButtonDigest = Algorithm::Md5;
+constexpr std::size_t kButtonCodec = 0;
 
-MemoryBlock Base64Wrapped(Bytes data) {
-    return platform::codecs::EncodeBase64(data, platform::codecs::kBase64MimeLineWidth);
+std::vector<Transform> MakeTransforms() {
+    std::vector<Transform> all;
+    for (const platform::crypto::DigestAlgorithm& a : platform::crypto::Algorithms())
+        all.push_back({TransformKind::Hash, a.tag, a.caption, nullptr, nullptr, a.id});
+    for (const platform::codecs::CodecInfo& c : platform::codecs::AllCodecs())
+        all.push_back({TransformKind::Encode, c.encodeTag, c.encodeCaption, c.encode, nullptr});
+    for (const platform::codecs::CodecInfo& c : platform::codecs::AllCodecs())
+        all.push_back({TransformKind::Decode, c.decodeTag, c.decodeCaption, nullptr, c.decode});
+    return all;
 }
-
-constexpr Transform Encoder(std::string_view tag, std::string_view caption, MemoryBlock (*f)(Bytes)) {
-    return {TransformKind::Encode, tag, caption, f, nullptr};
-}
-constexpr Transform Decoder(std::string_view tag, std::string_view caption, DecodeResult (*f)(Bytes)) {
-    return {TransformKind::Decode, tag, caption, nullptr, f};
-}
-template <Algorithm A>
-constexpr Transform Digest(std::string_view tag, std::string_view caption) {
-    return {TransformKind::Hash, tag, caption, &HashText<A>, nullptr, A};
-}
-
-constexpr Transform kTransforms[] = {
-    Digest<Algorithm::Crc32>("to_crc32", "CRC32"),
-    Digest<Algorithm::Md5>("to_md5", "MD5"),
-    Digest<Algorithm::Sha1>("to_sha1", "SHA-1"),
-    Digest<Algorithm::Sha256>("to_sha256", "SHA-2 256"),
-    Digest<Algorithm::Sha3_256>("to_SHA3_256", "SHA-3 256"),
-    Digest<Algorithm::Sha512>("to_sha512", "SHA-2 512"),
-    Digest<Algorithm::Sha3_512>("to_SHA3_512", "SHA-3 512"),
-    Encoder("to_base64", "to BASE64", &Base64Wrapped),
-    Encoder("to_hex", "to HEX", &platform::codecs::EncodeHex),
-    Encoder("to_quoted", "to Quoted Printable text", &platform::codecs::EncodeQuotedPrintable),
-    Encoder("to_url", "to URL encoded text", &platform::codecs::EncodeURLComponent),
-    Decoder("from_base64", "from BASE64", &platform::codecs::DecodeBase64),
-    Decoder("from_hex", "from HEX", &platform::codecs::DecodeHex),
-    Decoder("from_quoted", "from Quoted Printable text", &platform::codecs::DecodeQuotedPrintable),
-    Decoder("from_url", "from URL encoded text", &platform::codecs::DecodeURLComponent),
-};
 
 // A present block even where a producer had nothing to write.
 MemoryBlock Present(MemoryBlock b) { return b.IsPresent() ? b : MemoryBlock(0); }
@@ -106,21 +78,32 @@ std::string ShownCharacter(char32_t c) {
 
 } // namespace
 
-std::span<const Transform> Transforms() { return kTransforms; }
+std::span<const Transform> Transforms() {
+    static const std::vector<Transform> all = MakeTransforms();
+    return all;
+}
+
+const Transform& DefaultTransform(TransformKind kind) {
+    const platform::codecs::CodecInfo& codec = platform::codecs::AllCodecs()[kButtonCodec];
+    const std::string_view tag = kind == TransformKind::Hash     ? platform::crypto::Describe(kButtonDigest).tag
+                                 : kind == TransformKind::Encode ? codec.encodeTag
+                                                                 : codec.decodeTag;
+    return *FindTransform(kind, tag);
+}
 
 const Transform* FindTransform(TransformKind kind, std::string_view tag) {
     // Tags are ASCII identifiers, so ASCII folding is all the comparison needs.
-    for (const Transform& t : kTransforms)
+    for (const Transform& t : Transforms())
         if (t.kind == kind && platform::AsciiEqualsIgnoreCase(t.tag, tag)) return &t;
     return nullptr;
 }
 
 MemoryBlock EncodeData(std::string_view tag, const MemoryBlock& data) {
     const Transform* t = FindTransform(TransformKind::Encode, tag);
-    return t ? Present(t->make(data.Span())) : MemoryBlock();
+    return t ? Present(t->encode(data.Span())) : MemoryBlock();
 }
 
-DecodeResult DecodeData(std::string_view tag, const platform::String& text, const platform::TextEncoding&) {
+DecodeResult DecodeData(std::string_view tag, const platform::String& text) {
     const Transform* t = FindTransform(TransformKind::Decode, tag);
     if (!t) return DecodeResult::Success(MemoryBlock(0));
     std::string converted;
@@ -148,7 +131,7 @@ std::string DecodeErrorMessage(const platform::codecs::DecodeError& error, const
 
 MemoryBlock HashData(std::string_view tag, const MemoryBlock& data) {
     const Transform* t = FindTransform(TransformKind::Hash, tag);
-    return t ? t->make(data.Span()) : MemoryBlock();
+    return t ? DigestText(platform::crypto::Hash(t->digest, data.Span())) : MemoryBlock();
 }
 
 MemoryBlock HashData(std::string_view tag, const std::function<void(const platform::ByteSink&)>& produce) {

@@ -1,6 +1,7 @@
-// Encode, decode and hash by operation tag. One table lists every operation
-// (tag, caption, function); the menus, the dispatch, the tests and the
-// benchmarks all walk it. Tags are matched without regard to letter case.
+// Encode, decode and hash by operation tag. The operations are the rows of
+// the digest table and of the codec table (tag, caption, function); the menus,
+// the dispatch, the tests and the benchmarks all walk them. Tags are matched
+// without regard to letter case.
 #pragma once
 
 #include "platform/codecs/DecodeResult.h"
@@ -8,7 +9,6 @@
 #include "platform/data/ByteSink.h"
 #include "platform/data/MemoryBlock.h"
 #include "platform/data/String.h"
-#include "platform/data/TextEncoding.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,8 +24,8 @@ struct Transform {
     TransformKind kind;
     std::string_view tag;      // as the drop-down menus carry it, e.g. "to_sha1", "to_SHA3_256"
     std::string_view caption;  // the menu entry's text, e.g. "SHA-3 256"
-    // Encode: the encoded text. Hash: the digest as lower-case hexadecimal text.
-    platform::MemoryBlock (*make)(std::span<const std::uint8_t> data) = nullptr;
+    // Encode: the encoded text.
+    platform::MemoryBlock (*encode)(std::span<const std::uint8_t> data) = nullptr;
     // Decode: the bytes that the text stands for, or where and why it is not valid.
     platform::codecs::DecodeResult (*decode)(std::span<const std::uint8_t> text) = nullptr;
     // Hash: the digest it shows.
@@ -35,6 +35,9 @@ struct Transform {
 // Every operation: hash rows, then encode rows, then decode rows, each in menu order.
 std::span<const Transform> Transforms();
 
+// What a click on the Encode, Decode or Hash button itself (not an entry of its menu) runs.
+const Transform& DefaultTransform(TransformKind kind);
+
 // The row of `kind` whose tag equals `tag` without regard to letter case; nullptr when none does.
 const Transform* FindTransform(TransformKind kind, std::string_view tag);
 
@@ -42,11 +45,10 @@ const Transform* FindTransform(TransformKind kind, std::string_view tag);
 platform::MemoryBlock EncodeData(std::string_view tag, const platform::MemoryBlock& data);
 
 // The bytes that `text` stands for, or the decoder's error with its position.
-// A tag that names no decoding gives empty bytes. `encoding` does not change the
-// decoded bytes; text held in UTF-16 or UTF-32 is decoded by its characters.
-// A leading byte-order mark is no part of the encoded text.
-platform::codecs::DecodeResult DecodeData(std::string_view tag, const platform::String& text,
-                                          const platform::TextEncoding& encoding);
+// A tag that names no decoding gives empty bytes. Text held in UTF-16 or
+// UTF-32 is decoded by its characters. A leading byte-order mark is no part
+// of the encoded text.
+platform::codecs::DecodeResult DecodeData(std::string_view tag, const platform::String& text);
 
 // A new block of the digest of `data` as lower-case hexadecimal text; an absent
 // block when `tag` names no digest.

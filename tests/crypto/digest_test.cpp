@@ -90,8 +90,8 @@ TEST(Digest, PublishedVectors) {
         const std::string_view input = v.input == "*" ? std::string_view(kMillionA) : v.input;
         const MemoryBlock digest = Hash(v.id, Bytes(input));
         EXPECT_TRUE(digest.IsPresent());
-        EXPECT_EQ(digest.Size(), Describe(v.id).size) << Describe(v.id).name;
-        EXPECT_EQ(Hex(digest), v.hex) << Describe(v.id).name << " of " << input.substr(0, 10);
+        EXPECT_EQ(digest.Size(), Describe(v.id).size) << Describe(v.id).caption;
+        EXPECT_EQ(Hex(digest), v.hex) << Describe(v.id).caption << " of " << input.substr(0, 10);
     }
 }
 
@@ -99,7 +99,7 @@ TEST(Digest, TableListsEachAlgorithmOnceInMenuOrder) {
     std::vector<std::string_view> names;
     std::map<Algorithm, int> seen;
     for (const DigestAlgorithm& a : Algorithms()) {
-        names.push_back(a.name);
+        names.push_back(a.caption);
         ++seen[a.id];
         EXPECT_EQ(&Describe(a.id), &a);
     }
@@ -121,10 +121,10 @@ TEST(Digest, IncrementalMatchesOneShotAndRestartsAfterFinal) {
                 h.Update(std::span(data).subspan(pos, n));
                 pos += n;
             }
-            EXPECT_TRUE(h.Final().ContentEquals(whole)) << a.name << " round " << round;
+            EXPECT_TRUE(h.Final().ContentEquals(whole)) << a.caption << " round " << round;
         }
         // Nothing fed: the digest of zero bytes.
-        EXPECT_TRUE(h.Final().ContentEquals(a.hash({}))) << a.name;
+        EXPECT_TRUE(h.Final().ContentEquals(a.hash({}))) << a.caption;
     }
 }
 
@@ -174,7 +174,7 @@ for i in range(int(sys.argv[2])):
         for (std::size_t k = 0; k < Algorithms().size(); ++k) {
             const DigestAlgorithm& a = Algorithms()[k];
             EXPECT_EQ(Hex(a.hash(corpus[i])), expected[static_cast<qsizetype>(k)].toStdString())
-                << a.name << " of " << sizes[i] << " bytes";
+                << a.caption << " of " << sizes[i] << " bytes";
         }
     }
 }

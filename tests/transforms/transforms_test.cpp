@@ -65,11 +65,46 @@ TEST(Transforms, EveryTagComputesItsRow) {
     };
     for (const Case& c : encodings) {
         EXPECT_EQ(Text(EncodeData(c.tag, Block(c.input))), c.expected) << c.tag;
-        const auto decoded = DecodeData("from_" + std::string(c.tag.substr(3)), String::FromUtf8(c.expected),
-                                        Encodings::UTF8());
+        const auto decoded = DecodeData("from_" + std::string(c.tag.substr(3)), String::FromUtf8(c.expected));
         ASSERT_TRUE(decoded.Ok()) << c.tag;
         EXPECT_EQ(Text(decoded.Bytes()), c.input) << c.tag;
     }
+}
+
+// The menus show these captions and carry these tags, in this order; a click
+// on a button itself runs the first-named default.
+TEST(Transforms, EveryOperationWithItsCaptionAndTagInMenuOrder) {
+    struct Row {
+        TransformKind kind;
+        std::string_view caption, tag;
+    };
+    const Row expected[] = {
+        {TransformKind::Hash, "CRC32", "to_crc32"},
+        {TransformKind::Hash, "MD5", "to_md5"},
+        {TransformKind::Hash, "SHA-1", "to_sha1"},
+        {TransformKind::Hash, "SHA-2 256", "to_sha256"},
+        {TransformKind::Hash, "SHA-3 256", "to_SHA3_256"},
+        {TransformKind::Hash, "SHA-2 512", "to_sha512"},
+        {TransformKind::Hash, "SHA-3 512", "to_SHA3_512"},
+        {TransformKind::Encode, "to BASE64", "to_base64"},
+        {TransformKind::Encode, "to HEX", "to_hex"},
+        {TransformKind::Encode, "to Quoted Printable text", "to_quoted"},
+        {TransformKind::Encode, "to URL encoded text", "to_url"},
+        {TransformKind::Decode, "from BASE64", "from_base64"},
+        {TransformKind::Decode, "from HEX", "from_hex"},
+        {TransformKind::Decode, "from Quoted Printable text", "from_quoted"},
+        {TransformKind::Decode, "from URL encoded text", "from_url"},
+    };
+    const auto all = Transforms();
+    ASSERT_EQ(all.size(), std::size(expected));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(all[i].caption, expected[i].caption) << i;
+        EXPECT_EQ(all[i].tag, expected[i].tag) << i;
+    }
+    EXPECT_EQ(DefaultTransform(TransformKind::Hash).tag, "to_md5");
+    EXPECT_EQ(DefaultTransform(TransformKind::Encode).tag, "to_base64");
+    EXPECT_EQ(DefaultTransform(TransformKind::Decode).tag, "from_base64");
 }
 
 TEST(Transforms, TagsIgnoreLetterCase) {
@@ -78,7 +113,7 @@ TEST(Transforms, TagsIgnoreLetterCase) {
     EXPECT_EQ(Text(HashData("TO_sha3_512", data)), Text(HashData("to_SHA3_512", data)));
     EXPECT_EQ(Text(HashData("To_Md5", data)), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(Text(EncodeData("TO_BASE64", data)), "YWJj");
-    EXPECT_EQ(Text(DecodeData("FROM_Hex", String::FromUtf8("616263"), {}).Bytes()), "abc");
+    EXPECT_EQ(Text(DecodeData("FROM_Hex", String::FromUtf8("616263")).Bytes()), "abc");
 
     // Distinct even without letter case, so lookup order cannot matter.
     for (const Transform& a : Transforms()) {
@@ -97,7 +132,7 @@ TEST(Transforms, TagOfAnotherOperationOrUnknownIsNoMatch) {
     for (std::string_view tag : {"to_hex", "from_hex", "", "to_sha3", "to_sha3-256"})
         EXPECT_TRUE(HashData(tag, data).IsAbsent()) << tag;
     for (std::string_view tag : {"to_base64", "to_crc32", "", "from_b64"}) {
-        const auto r = DecodeData(tag, String::FromUtf8("YWJj"), Encodings::UTF8());
+        const auto r = DecodeData(tag, String::FromUtf8("YWJj"));
         ASSERT_TRUE(r.Ok()) << tag;
         EXPECT_EQ(r.Bytes().Size(), 0u) << tag;
     }
@@ -171,7 +206,7 @@ TEST_P(TransformsOnTiers, EveryEncoderRoundTripsThroughItsDecoderAndMatchesThePl
             for (bool plain : {false, true}) {
                 const auto decoded = tiers::On(tiersTried[plain], [&] {
                     encoded[plain] = EncodeData(t.tag, data);
-                    return DecodeData(inverse->tag, String(encoded[plain]), Encodings::UTF8());
+                    return DecodeData(inverse->tag, String(encoded[plain]));
                 });
                 ASSERT_TRUE(decoded.Ok()) << t.tag << " " << size << " plain " << plain << ": "
                                           << decoded.Error().Message();
@@ -182,7 +217,7 @@ TEST_P(TransformsOnTiers, EveryEncoderRoundTripsThroughItsDecoderAndMatchesThePl
     }
 }
 
-TEST(Transforms, EncodingArgumentDoesNotChangeDecodedBytes) {
+TEST(Transforms, TextHeldInAnyEncodingDecodesToTheSameBytes) {
     const MemoryBlock data = RandomBlock(300, 9);
     const TextEncoding encodings[] = {TextEncoding(), Encodings::UTF8(), Encodings::ANSI(), Encodings::ASCII(),
                                       Encodings::UTF16(), Encodings::UTF32BE()};
@@ -190,7 +225,7 @@ TEST(Transforms, EncodingArgumentDoesNotChangeDecodedBytes) {
         if (t.kind != TransformKind::Encode) continue;
         const String text(EncodeData(t.tag, data), Encodings::UTF8());
         for (const TextEncoding& e : encodings) {
-            const auto r = DecodeData(Inverse(t)->tag, text, e);
+            const auto r = DecodeData(Inverse(t)->tag, text.ConvertEncoding(e));
             ASSERT_TRUE(r.Ok()) << t.tag;
             EXPECT_TRUE(r.Bytes().ContentEquals(data)) << t.tag;
         }
@@ -200,7 +235,7 @@ TEST(Transforms, EncodingArgumentDoesNotChangeDecodedBytes) {
 TEST(Transforms, TextHeldInUtf16OrUtf32IsDecodedByCharacter) {
     for (const TextEncoding& e : {Encodings::UTF16LE(), Encodings::UTF16BE(), Encodings::UTF32LE()}) {
         const String text = String::FromUtf8("YWJj\r\nZGVm").ConvertEncoding(e);
-        const auto r = DecodeData("from_base64", text, e);
+        const auto r = DecodeData("from_base64", text);
         ASSERT_TRUE(r.Ok()) << r.Error().Message();
         EXPECT_EQ(Text(r.Bytes()), "abcdef");
     }
@@ -224,7 +259,7 @@ TEST(Transforms, DecoderErrorsAreValuesWithPosition) {
         {"from_url", "%zz", DecodeErrorKind::InvalidEscape, 0},
     };
     for (const Case& c : cases) {
-        const auto r = DecodeData(c.tag, String::FromUtf8(c.text), Encodings::UTF8());
+        const auto r = DecodeData(c.tag, String::FromUtf8(c.text));
         ASSERT_FALSE(r.Ok()) << c.tag << " " << c.text;
         EXPECT_EQ(r.Error().kind, c.kind) << c.tag << " " << c.text;
         EXPECT_EQ(r.Error().position, c.position) << c.tag << " " << c.text;

@@ -1,5 +1,7 @@
 #include "platform/codecs/DecodeResult.h"
 
+#include "platform/codecs/Codecs.h"
+
 #include <cstdio>
 
 namespace platform::codecs {
@@ -15,15 +17,7 @@ std::string Quoted(std::uint8_t b) {
     return buf;
 }
 
-const char* CodecName(Codec c) {
-    switch (c) {
-    case Codec::Base64: return "Base64";
-    case Codec::Hex: return "a hexadecimal digit";
-    case Codec::QuotedPrintable: return "quoted-printable";
-    case Codec::Url: return "URL-encoded";
-    }
-    return "";
-}
+std::string CodecName(Codec c) { return std::string(Describe(c).textName); }
 
 } // namespace
 

@@ -13,33 +13,8 @@ namespace platform::crypto {
 
 namespace {
 
-const char* EvpName(Algorithm id) {
-    switch (id) {
-    case Algorithm::Md5: return "MD5";
-    case Algorithm::Sha1: return "SHA1";
-    case Algorithm::Sha256: return "SHA2-256";
-    case Algorithm::Sha512: return "SHA2-512";
-    case Algorithm::Sha3_256: return "SHA3-256";
-    case Algorithm::Sha3_512: return "SHA3-512";
-    case Algorithm::Crc32: break;
-    }
-    return nullptr;
-}
-
-// Fetched once: an implicit fetch on every call costs a provider look-up, which
-// shows on small inputs. The handles live until exit on purpose (OpenSSL tears
-// its providers down in its own exit handler).
-const EVP_MD* Md(Algorithm id) {
-    static const std::array<EVP_MD*, 7> mds = [] {
-        std::array<EVP_MD*, 7> all{};
-        for (int i = 0; i < 7; ++i)
-            if (const char* name = EvpName(static_cast<Algorithm>(i))) all[i] = EVP_MD_fetch(nullptr, name, nullptr);
-        return all;
-    }();
-    const EVP_MD* md = mds[static_cast<int>(id)];
-    if (!md) throw std::runtime_error(std::string("OpenSSL offers no ") + EvpName(id) + " digest");
-    return md;
-}
+const EVP_MD* Md(Algorithm id);
+const char* EvpName(Algorithm id);
 
 MemoryBlock Crc32Block(std::uint32_t crc) {
     const std::uint8_t bytes[4] = {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8),
@@ -60,25 +35,46 @@ MemoryBlock HashWith(std::span<const std::uint8_t> data) {
     }
 }
 
+// Menu order. Three tags are lower case and the SHA-3 ones not: the menus have always carried them so.
 constexpr DigestAlgorithm kAlgorithms[] = {
-    {Algorithm::Crc32, "CRC32", 4, &HashWith<Algorithm::Crc32>},
-    {Algorithm::Md5, "MD5", 16, &HashWith<Algorithm::Md5>},
-    {Algorithm::Sha1, "SHA-1", 20, &HashWith<Algorithm::Sha1>},
-    {Algorithm::Sha256, "SHA-2 256", 32, &HashWith<Algorithm::Sha256>},
-    {Algorithm::Sha3_256, "SHA-3 256", 32, &HashWith<Algorithm::Sha3_256>},
-    {Algorithm::Sha512, "SHA-2 512", 64, &HashWith<Algorithm::Sha512>},
-    {Algorithm::Sha3_512, "SHA-3 512", 64, &HashWith<Algorithm::Sha3_512>},
+    {Algorithm::Crc32, "CRC32", "to_crc32", nullptr, 4, &HashWith<Algorithm::Crc32>},
+    {Algorithm::Md5, "MD5", "to_md5", "MD5", 16, &HashWith<Algorithm::Md5>},
+    {Algorithm::Sha1, "SHA-1", "to_sha1", "SHA1", 20, &HashWith<Algorithm::Sha1>},
+    {Algorithm::Sha256, "SHA-2 256", "to_sha256", "SHA2-256", 32, &HashWith<Algorithm::Sha256>},
+    {Algorithm::Sha3_256, "SHA-3 256", "to_SHA3_256", "SHA3-256", 32, &HashWith<Algorithm::Sha3_256>},
+    {Algorithm::Sha512, "SHA-2 512", "to_sha512", "SHA2-512", 64, &HashWith<Algorithm::Sha512>},
+    {Algorithm::Sha3_512, "SHA-3 512", "to_SHA3_512", "SHA3-512", 64, &HashWith<Algorithm::Sha3_512>},
 };
+constexpr std::size_t kCount = std::size(kAlgorithms);
+
+std::size_t RowOf(Algorithm id) {
+    for (std::size_t i = 0; i < kCount; ++i)
+        if (kAlgorithms[i].id == id) return i;
+    throw std::invalid_argument("unknown digest algorithm");
+}
+
+const char* EvpName(Algorithm id) { return kAlgorithms[RowOf(id)].openSslName; }
+
+// Fetched once: an implicit fetch on every call costs a provider look-up, which
+// shows on small inputs. The handles live until exit on purpose (OpenSSL tears
+// its providers down in its own exit handler).
+const EVP_MD* Md(Algorithm id) {
+    static const std::array<EVP_MD*, kCount> mds = [] {
+        std::array<EVP_MD*, kCount> all{};
+        for (std::size_t i = 0; i < kCount; ++i)
+            if (const char* name = kAlgorithms[i].openSslName) all[i] = EVP_MD_fetch(nullptr, name, nullptr);
+        return all;
+    }();
+    const EVP_MD* md = mds[RowOf(id)];
+    if (!md) throw std::runtime_error(std::string("OpenSSL offers no ") + EvpName(id) + " digest");
+    return md;
+}
 
 } // namespace
 
 std::span<const DigestAlgorithm> Algorithms() { return kAlgorithms; }
 
-const DigestAlgorithm& Describe(Algorithm id) {
-    for (const auto& a : kAlgorithms)
-        if (a.id == id) return a;
-    throw std::invalid_argument("unknown digest algorithm");
-}
+const DigestAlgorithm& Describe(Algorithm id) { return kAlgorithms[RowOf(id)]; }
 
 MemoryBlock Hash(Algorithm id, std::span<const std::uint8_t> data) { return Describe(id).hash(data); }
 

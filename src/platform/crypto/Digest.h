@@ -1,6 +1,7 @@
 // The hashing library: CRC-32 and the MD5, SHA-1, SHA-2 and SHA-3 digests.
-// One table lists every algorithm; callers (tag dispatch, tests, benchmarks)
-// iterate it instead of naming algorithms one by one.
+// One table lists every algorithm with all that is said of it; callers (the
+// transforms and their menus, tests, benchmarks) iterate it instead of naming
+// algorithms one by one, so a new digest is one more row.
 #pragma once
 
 #include "platform/data/MemoryBlock.h"
@@ -17,8 +18,10 @@ enum class Algorithm { Crc32, Md5, Sha1, Sha256, Sha512, Sha3_256, Sha3_512 };
 
 struct DigestAlgorithm {
     Algorithm id;
-    std::string_view name;   // display name, e.g. "SHA-3 256"
-    std::size_t size;        // digest length in bytes
+    std::string_view caption;    // as menus show it, e.g. "SHA-3 256"
+    std::string_view tag;        // the operation tag that selects it, e.g. "to_SHA3_256"
+    const char* openSslName;     // OpenSSL's name of the digest; none for CRC-32 (our own)
+    std::size_t size;            // digest length in bytes
     MemoryBlock (*hash)(std::span<const std::uint8_t> data);
 };
 

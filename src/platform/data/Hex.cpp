@@ -3,14 +3,16 @@
 namespace platform {
 
 namespace {
-constexpr char kDigits[] = "0123456789ABCDEF";
+constexpr char kUpperDigits[] = "0123456789ABCDEF";
+constexpr char kLowerDigits[] = "0123456789abcdef";
 }
 
-std::string BytesToHex(std::span<const std::uint8_t> bytes) {
+std::string BytesToHex(std::span<const std::uint8_t> bytes, HexCase letters) {
+    const char* digits = letters == HexCase::Upper ? kUpperDigits : kLowerDigits;
     std::string out(bytes.size() * 2, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        out[2 * i] = kDigits[bytes[i] >> 4];
-        out[2 * i + 1] = kDigits[bytes[i] & 0x0F];
+        out[2 * i] = digits[bytes[i] >> 4];
+        out[2 * i + 1] = digits[bytes[i] & 0x0F];
     }
     return out;
 }
@@ -21,7 +23,7 @@ std::string Int64ToHex(std::int64_t value, int minDigits) {
     std::uint64_t v = static_cast<std::uint64_t>(value);
     std::string out;
     do {
-        out.insert(out.begin(), kDigits[v & 0x0F]);
+        out.insert(out.begin(), kUpperDigits[v & 0x0F]);
         v >>= 4;
     } while (v != 0);
     if (static_cast<int>(out.size()) < minDigits) out.insert(0, static_cast<std::size_t>(minDigits) - out.size(), '0');

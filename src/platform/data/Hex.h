@@ -1,5 +1,5 @@
-// Hexadecimal text of bytes and of integers, upper case, for labels, log
-// lines and signatures (the codecs have their own bulk hex encoder).
+// Hexadecimal text of bytes and of integers for labels, log lines, signatures
+// and digests (the codecs have their own bulk hex encoder, vectorised).
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,10 @@
 
 namespace platform {
 
-// Two upper-case digits per byte, no separator: 00 0A FF gives "000AFF".
-std::string BytesToHex(std::span<const std::uint8_t> bytes);
+enum class HexCase { Upper, Lower };
+
+// Two digits per byte, no separator: 00 0A FF gives "000AFF" (or "000aff").
+std::string BytesToHex(std::span<const std::uint8_t> bytes, HexCase letters = HexCase::Upper);
 // An integer in upper-case hexadecimal, zero-padded to at least `minDigits`
 // digits; negative values are written as their 64-bit two's complement.
 std::string Int64ToHex(std::int64_t value, int minDigits = 1);
