@@ -6,6 +6,7 @@
 #include "platform/textedit/IndexedBuffer.h"
 #include "platform/textedit/PieceTree.h"
 #include "platform/textedit/TextDocument.h"
+#include "textedit/PlainText.h"
 
 #include <gtest/gtest.h>
 
@@ -22,30 +23,6 @@ using platform::textedit::TextDocument;
 
 namespace {
 
-// The plain reading of the text that the model must agree with.
-struct Reference {
-    const std::string& s;
-    std::vector<std::uint64_t> starts() const {
-        std::vector<std::uint64_t> v{0};
-        for (std::size_t i = 0; i < s.size(); ++i)
-            if (s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))) v.push_back(i + 1);
-        return v;
-    }
-    std::uint64_t units(std::size_t pos) const {
-        std::uint64_t n = 0;
-        for (std::size_t i = 0; i < pos; ++i) {
-            const auto b = static_cast<std::uint8_t>(s[i]);
-            n += ((b & 0xC0) != 0x80) + (b >= 0xF0);
-        }
-        return n;
-    }
-    std::uint64_t characters() const {
-        std::uint64_t n = 0;
-        for (char c : s) n += (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
-        return n;
-    }
-};
-
 // Compares everything the view asks of the model; probes every position when
 // the text is short and a sample of positions otherwise.
 void ExpectSame(const TextDocument& d, const std::string& s, const std::string& where) {
@@ -53,7 +30,7 @@ void ExpectSame(const TextDocument& d, const std::string& s, const std::string& 
     ASSERT_TRUE(d.checkInvariants());
     ASSERT_EQ(d.size(), s.size());
     ASSERT_EQ(d.text().View(), s);
-    const Reference ref{s};
+    const textedit_reference::PlainText ref{s};
     const auto starts = ref.starts();
     ASSERT_EQ(d.lineCount(), starts.size());
     const std::size_t lineStep = starts.size() < 2000 ? 1 : starts.size() / 499;
@@ -61,15 +38,13 @@ void ExpectSame(const TextDocument& d, const std::string& s, const std::string& 
     ASSERT_EQ(d.startOfLine(starts.size() - 1), starts.back());
     const std::size_t step = s.size() < 300 ? 1 : s.size() / 97;
     for (std::size_t pos = 0; pos <= s.size(); pos += step) {
-        const auto line = static_cast<std::uint64_t>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
+        const std::uint64_t line = ref.lineOf(starts, pos);
         ASSERT_EQ(d.lineOf(pos), line) << "pos " << pos;
         ASSERT_EQ(d.lineStart(pos), starts[line]) << "pos " << pos;
-        std::uint64_t end = line + 1 < starts.size() ? starts[line + 1] - 1 : s.size();
-        if (line + 1 < starts.size() && s[end] == '\n' && end > 0 && s[end - 1] == '\r') --end;
-        ASSERT_EQ(d.lineEnd(pos), end) << "pos " << pos;
+        ASSERT_EQ(d.lineEnd(pos), ref.lineEnd(starts, line)) << "pos " << pos;
         const std::uint64_t units = ref.units(pos);
         ASSERT_EQ(d.utf16Offset(pos), units) << "pos " << pos;
-        if (pos < s.size() && (static_cast<std::uint8_t>(s[pos]) & 0xC0) != 0x80) {
+        if (ref.startsCharacter(pos)) {
             ASSERT_EQ(d.byteOffset(units), pos);
         }
     }
