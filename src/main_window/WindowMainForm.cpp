@@ -115,6 +115,8 @@ void WindowMain::Event_EnableMenuItems() { mnuFileOpen()->Enable(); }
 
 void WindowMain::Event_Open() {
     Encoding = platform::Encodings::UTF8();
+    // The footer names the encoding from the start: typed text is saved in it.
+    ContainerFooter1().EncodingText(String::FromUtf8("UTF8"));
 
     // Both data views share the area above the footer; only one shows at a time.
     const std::int64_t viewHeight = Height() - ContainerFooter1().Height() - 1;

@@ -53,7 +53,7 @@ TEST(StartUp, WindowOpensWithWelcomeEmptyFooterAndDataItemsDisabled) {
     EXPECT_EQ(d.Window().Height(), 400);
     EXPECT_EQ(d.Status(), kWelcome);
     EXPECT_EQ(d.ByteCount(), "0 bytes");
-    EXPECT_EQ(d.EncodingName(), "");
+    EXPECT_EQ(d.EncodingName(), "UTF8");  // the encoding typed text is saved in
     EXPECT_TRUE(d.DataItemsDisabled());
     EXPECT_FALSE(d.Enabled("tbUndo"));
     for (const char* always : {"tbQuit", "tbOpenFile", "tbClear", "tbWrapText", "tbAbout"})
@@ -100,7 +100,7 @@ TEST(Editing, TypedAndPastedTextFillTheBufferAndEnableTheDataItems) {
     d.Paste(" \xE2\x82\xAC");      // " €"
     EXPECT_EQ(d.Text(), "h\xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
     EXPECT_EQ(d.Buffer(), d.Text());  // typed text is held as UTF-8
-    EXPECT_EQ(d.EncodingName(), "");  // typing detects nothing
+    EXPECT_EQ(d.EncodingName(), "UTF8");  // typing detects nothing
     EXPECT_FALSE(d.Enabled("tbUndo"));  // nor takes a snapshot
 }
 
