@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCryptographicHash>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -62,6 +63,18 @@ TempFolder::~TempFolder() {
     std::error_code ec;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
+}
+
+std::string Md5Hex(const std::string& bytes) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5).toHex().toStdString();
+}
+
+std::string WrappedBase64(const std::string& bytes) {
+    const std::string b = QByteArray::fromStdString(bytes).toBase64().toStdString();
+    std::string out;
+    for (std::size_t i = 0; i < b.size(); i += 76)
+        out += (i ? "\r\n" : "") + b.substr(i, 76);
+    return out;
 }
 
 void Settle() {
@@ -161,6 +174,17 @@ void AppDriver::Choose(const std::string& name, const std::string& entry) {
     Settle();
     if (!*picked)
         throw std::runtime_error("no entry " + entry + " in the menu of " + name);
+}
+
+std::string AppDriver::HashShown(const std::string& entry) {
+    std::string shown;
+    WithWindow(
+        [&](platform::Window& dialog) {
+            if (auto* area = dynamic_cast<platform::TextArea*>(dialog._ControlByName("tbHashValue")))
+                shown = area->Text().ToUtf8();
+        },
+        [&] { Choose("tbHash", entry); });
+    return shown;
 }
 
 bool AppDriver::DataItemsEnabled() const {

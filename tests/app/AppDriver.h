@@ -85,6 +85,9 @@ public:
     // Key presses on the active window (menu shortcuts).
     void Shortcut(int key, int modifiers);
 
+    // Chooses a digest in the Hash button's menu and gives what the hash-value dialog shows.
+    std::string HashShown(const std::string& entry);
+
     // Footer.
     std::string Status() const;
     std::string ByteCount() const;
@@ -129,6 +132,11 @@ private:
 
 // Lets queued events run.
 void Settle();
+
+// References computed with Qt: the MD5 as lower-case hexadecimal, Base64 in
+// lines of 76 characters with CR LF between them.
+std::string Md5Hex(const std::string& bytes);
+std::string WrappedBase64(const std::string& bytes);
 
 } // namespace test
 } // namespace tarnex

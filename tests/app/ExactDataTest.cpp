@@ -12,12 +12,9 @@
 #include <sstream>
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QTest>
 
 #include "AppDriver.h"
-#include "platform/ui/TextArea.h"
-#include "platform/ui/Window.h"
 
 namespace tarnex::test {
 namespace {
@@ -139,17 +136,6 @@ testing::AssertionResult Same(const std::string& actual, const std::string& expe
                                        << ", first difference at byte " << at;
 }
 
-std::string HashShown(AppDriver& d, const std::string& entry) {
-    std::string shown;
-    d.WithWindow(
-        [&](platform::Window& dialog) {
-            if (auto* area = dynamic_cast<platform::TextArea*>(dialog._ControlByName("tbHashValue")))
-                shown = area->Text().ToUtf8();
-        },
-        [&] { d.Choose("tbHash", entry); });
-    return shown;
-}
-
 const char* const kDigests[] = {"CRC32", "MD5", "SHA-1", "SHA-2 256", "SHA-3 256", "SHA-2 512", "SHA-3 512"};
 const std::pair<const char*, const char*> kCodecs[] = {{"to BASE64", "from BASE64"},
                                                        {"to HEX", "from HEX"},
@@ -193,7 +179,7 @@ TEST(ExactData, EveryKindOfFileSurvivesOpenDropEncodeDecodeHashAndSave) {
             EXPECT_TRUE(Same(ReadFile(saved), f.bytes)) << "open then save";
 
             for (const char* digest : kDigests)
-                EXPECT_EQ(HashShown(d, digest), expected[f.name][digest]) << digest;
+                EXPECT_EQ(d.HashShown(digest), expected[f.name][digest]) << digest;
             EXPECT_TRUE(Same(d.Buffer(), f.bytes)) << "hashing leaves the bytes as they are";
 
             for (const auto& [encode, decode] : kCodecs) {
@@ -228,18 +214,6 @@ TEST(ExactData, EveryKindOfFileSurvivesOpenDropEncodeDecodeHashAndSave) {
     EXPECT_TRUE(PythonChecks(qpUrlCheck.str())) << "python reads our quoted-printable and URL text back";
 }
 
-std::string Md5Hex(const std::string& bytes) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5).toHex().toStdString();
-}
-
-std::string WrappedBase64(const std::string& bytes) {
-    const std::string b = QByteArray::fromStdString(bytes).toBase64().toStdString();
-    std::string out;
-    for (std::size_t i = 0; i < b.size(); i += 76)
-        out += (i ? "\r\n" : "") + b.substr(i, 76);
-    return out;
-}
-
 TEST(ExactData, EditedTextIsEncodedAndHashedInItsOwnEncodingMarkAndLineEnds) {
     struct Case {
         const char* name;
@@ -264,7 +238,7 @@ TEST(ExactData, EditedTextIsEncodedAndHashedInItsOwnEncodingMarkAndLineEnds) {
         QTest::keyClick(d.Editor(), Qt::Key_Return);
         d.Type("Y");
 
-        EXPECT_EQ(HashShown(d, "MD5"), Md5Hex(c.afterEdit));
+        EXPECT_EQ(d.HashShown("MD5"), Md5Hex(c.afterEdit));
         d.Choose("tbEncode", "to BASE64");
         EXPECT_EQ(d.Text(), WrappedBase64(c.afterEdit));
     }

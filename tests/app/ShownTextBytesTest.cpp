@@ -9,13 +9,10 @@
 #include <string>
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QString>
 #include <QTest>
 
 #include "AppDriver.h"
-#include "platform/ui/TextArea.h"
-#include "platform/ui/Window.h"
 
 namespace tarnex::test {
 namespace {
@@ -100,30 +97,7 @@ void TypeLine(AppDriver& d) {
 }
 std::u16string Typed(const char16_t* lineEnd) { return u"Z" + std::u16string(lineEnd) + u"\u00e9"; }
 
-std::string Md5(const std::string& bytes) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5).toHex().toStdString();
-}
-
-std::string WrappedBase64(const std::string& bytes) {
-    const std::string b = QByteArray::fromStdString(bytes).toBase64().toStdString();
-    std::string out;
-    for (std::size_t i = 0; i < b.size(); i += 76)
-        out += (i ? "\r\n" : "") + b.substr(i, 76);
-    return out;
-}
-
 std::string ByteCountText(std::size_t n) { return n == 1 ? "1 byte" : std::to_string(n) + " bytes"; }
-
-std::string HashShown(AppDriver& d) {
-    std::string shown;
-    d.WithWindow(
-        [&](platform::Window& dialog) {
-            if (auto* area = dynamic_cast<platform::TextArea*>(dialog._ControlByName("tbHashValue")))
-                shown = area->Text().ToUtf8();
-        },
-        [&] { d.Click("tbHash"); });
-    return shown;
-}
 
 bool IsUtf16(Enc e) { return e == Enc::Utf16le || e == Enc::Utf16be; }
 
@@ -137,7 +111,7 @@ TEST(ShownTextBytes, SaveHashEncodeAndFooterAgreeForEveryKindOfTextAndEdit) {
         {"open, type, hash, save",
          [](AppDriver& d) {
              TypeLine(d);
-             HashShown(d);
+             d.HashShown("MD5");
          },
          [](const Kind& k) {
              return Expected{(k.mark ? MarkOf(k.enc) : "") + Encode(k.text + Typed(k.lineEnd), k.enc), k.label};
@@ -181,7 +155,7 @@ TEST(ShownTextBytes, SaveHashEncodeAndFooterAgreeForEveryKindOfTextAndEdit) {
             EXPECT_EQ(d.ByteCount(), ByteCountText(expected.bytes.size()));
             d.Save(folder.File("saved"));
             EXPECT_EQ(ReadFile(folder.File("saved")), expected.bytes) << "saved bytes";
-            EXPECT_EQ(HashShown(d), Md5(expected.bytes)) << "shown digest";
+            EXPECT_EQ(d.HashShown("MD5"), Md5Hex(expected.bytes)) << "shown digest";
             d.Save(folder.File("saved"));
             EXPECT_EQ(ReadFile(folder.File("saved")), expected.bytes) << "hashing changed the bytes";
             EXPECT_EQ(d.ByteCount(), ByteCountText(expected.bytes.size()));
