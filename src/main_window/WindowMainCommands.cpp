@@ -102,36 +102,26 @@ void WindowMain::ToolBar_OpenFile() {
 }
 
 void WindowMain::LoadFile(const platform::FolderItem& f) {
-    // What a failed read puts back.
-    TakeShownTextIntoBuffer();
-    const MemoryBlock previousBuffer = mRawData;
-    const bool pushed = mRawData.IsPresent();
-    const String previousText = ContainerTextArea1().AllText();
-    const bool previousMark = mTextMark;
-
-    UndoStore();
-    RawData(MemoryBlock());
-    ShowBufferText(String());
     ShowStatus(Text("Loading " + Quoted(f) + " ..."));
     ContainerTextArea1().Enabled(false);
     platform::SetApplicationCursor(Cursor::Wait);
     platform::DoEvents();
 
+    // Nothing changes before the read succeeds: a failed one leaves buffer, view and undo stack.
     platform::ReadResult read = platform::BinaryStream::ReadAll(f);
     if (!read.Ok()) {
-        // Back to the state before the load: the snapshot it took, the buffer, the text.
-        if (pushed)
-            UndoManager::This().GetLast();
-        mRawData = previousBuffer;
-        ContainerFooter1().BufferBytes(static_cast<std::int64_t>(mRawData.Size()));
-        ContainerTextArea1().AllText(previousText);
-        mTextMark = previousMark;
-        mBufferStale = false;
-        HandleToolbarButtons();
-        ReportFileError(Text("Reading file " + Quoted(f) + " failed"), read.error->reason);
+        using Step = platform::FileError::Step;
+        if (read.error->step == Step::NotRegularFile)
+            ReportFileError(Text(Quoted(f) + " is not a regular file and cannot be opened"), {});
+        else if (read.error->step == Step::Changed)
+            ReportFileError(Text(Quoted(f) + " changed while it was read"), {});
+        else
+            ReportFileError(Text("Reading file " + Quoted(f) + " failed"), read.error->reason);
         return;
     }
 
+    TakeShownTextIntoBuffer();
+    UndoStore();
     RawData(read.data);
     SelectView();
     HandleToolbarButtons();
@@ -183,7 +173,7 @@ std::int64_t WindowMain::ShowMessage(const String& message, const String& action
 void WindowMain::ReportFileError(const String& what, const QString& reason) {
     ContainerTextArea1().Enabled(true);
     platform::SetApplicationCursor(Cursor::StandardPointer);
-    ShowStatus(Text(what.ToUtf8() + ": " + reason.toStdString() + "."));
+    ShowStatus(Text(what.ToUtf8() + (reason.isEmpty() ? "" : ": " + reason.toStdString()) + "."));
     ShowMessage(Text(what.ToUtf8() + "."), String::FromUtf8("OK"), false, Text(reason.toStdString()), this);
 }
 

@@ -7,7 +7,12 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -156,6 +161,73 @@ TEST(FileErrors, FailedLoadKeepsBufferViewAndUndoStack) {
         d.Type("!");  // the text view takes typing again
         EXPECT_EQ(d.Buffer(), "before the load!");
     }
+}
+
+// A file that is not a regular file is refused before anything is read (a FIFO
+// would block forever), and a file that changes while it is read is reported;
+// either way buffer, view and the full undo stack stay as they were.
+TEST(FileErrors, RefusedOrChangedFilesLeaveEverythingAsItWas) {
+    TempFolder folder;
+    const std::string fifo = folder.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = folder.File("socket");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string file = folder.File("changing.txt");
+
+    const std::string notRegular = " is not a regular file and cannot be opened.";
+    const std::string changed = " changed while it was read.";
+    const struct {
+        std::string path, message;
+        std::function<void()> duringRead;
+    } cases[] = {
+        {fifo, notRegular, nullptr},
+        {socketPath, notRegular, nullptr},
+        {"/dev/null", notRegular, nullptr},
+        {file, changed, [&] { std::ofstream(file, std::ios::app) << "more"; }},
+        {file, changed, [&] { fs::resize_file(file, 3); }},
+        {file, changed, [&] {
+             WriteFile(file, "other content of the same size!!");
+             fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+         }},
+        {file, changed, [&] {
+             WriteFile(folder.File("other.txt"), "another file");
+             fs::rename(folder.File("other.txt"), file);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + c.message);
+        WriteFile(file, "the file's first content, 32 by");
+        AppDriver d;
+        d.Type("a");
+        std::vector<std::string> buffers{d.Buffer()};
+        for (int i = 0; i < 26; ++i) {  // a full undo stack
+            d.Click("tbEncode");
+            buffers.push_back(d.Buffer());
+        }
+        platform::BinaryStream::SetReadHookForTests(c.duringRead);
+        d.Open(c.path);
+        platform::BinaryStream::SetReadHookForTests(nullptr);
+
+        const std::string message = "'" + c.path + "'" + c.message;
+        ASSERT_EQ(d.messages.size(), 1u);
+        EXPECT_EQ(d.messages[0], message);
+        EXPECT_EQ(d.Status(), message);
+        EXPECT_EQ(d.Buffer(), buffers.back());
+        EXPECT_EQ(d.Text(), buffers.back());
+        EXPECT_TRUE(d.Editor()->isEnabled());
+        for (int i = 25; i >= 0; --i) {
+            ASSERT_TRUE(d.Enabled("tbUndo")) << i;
+            d.Click("tbUndo");
+            ASSERT_EQ(d.Buffer(), buffers[static_cast<std::size_t>(i)]) << i;
+        }
+        d.Type("!");  // the window still takes typing
+        EXPECT_EQ(d.Text(), "a!");
+    }
+    ::close(sock);
 }
 
 } // namespace

@@ -19,6 +19,7 @@ using Step = FileError::Step;
 constexpr std::size_t kChunk = std::size_t(1) << 30;
 
 WriteFaults gFaults;
+std::function<void()> gReadHook;
 
 FileError Fail(Step step, int code) { return FileError{step, os::ErrorText(code)}; }
 
@@ -103,6 +104,8 @@ ReadResult ReadOpen(const QString& path, Handle h) {
     }
     if (!result.Ok())
         return result;
+    if (gReadHook)
+        gReadHook();
     // Written during the read, or another file put in its place.
     FileFacts after;
     FileFacts now;
@@ -261,8 +264,13 @@ std::optional<FileError> WriteReplacing(const QString& target, const FileFacts& 
 ReadResult ReadAll(const FolderItem& file) {
     const QString path = file.NativePath();
     OpenFile f;
-    if (const int e = os::OpenForReading(path, f.Out()))
+    if (const int e = os::OpenForReading(path, f.Out())) {
+        // Sockets refuse to open at all.
+        FileFacts facts;
+        if (os::Stat(path, facts) == 0 && facts.kind != FileFacts::Kind::Missing && facts.kind != FileFacts::Kind::Regular)
+            return Failed(Step::NotRegularFile);
         return Failed(Step::Open, e);
+    }
     try {
         return ReadOpen(path, f.Get());
     } catch (const std::bad_alloc&) {
@@ -290,5 +298,7 @@ std::optional<FileError> WriteAll(const FolderItem& file, const Producer& produc
 }
 
 void SetWriteFaultsForTests(const WriteFaults& faults) { gFaults = faults; }
+
+void SetReadHookForTests(std::function<void()> hook) { gReadHook = std::move(hook); }
 
 } // namespace platform::BinaryStream

@@ -63,6 +63,8 @@ struct WriteFaults {
     bool refuseNewFiles = false;  // the folder takes no new file
 };
 void SetWriteFaultsForTests(const WriteFaults& faults);
+// Tests only: runs once a read has its bytes, before it checks that the file stayed as it was.
+void SetReadHookForTests(std::function<void()> hook);
 
 } // namespace BinaryStream
 
