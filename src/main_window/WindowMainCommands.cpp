@@ -122,6 +122,7 @@ void WindowMain::LoadFile(const platform::FolderItem& f) {
 
     TakeShownTextIntoBuffer();
     UndoStore();
+    ShowBufferText(String());  // binary data leaves the text view empty
     RawData(read.data);
     SelectView();
     HandleToolbarButtons();
