@@ -228,42 +228,77 @@ TARNEX_AVX2 std::uint8_t* DecodeStaged(std::uint8_t* stage, unsigned* count, std
     return out;
 }
 
-TARNEX_AVX2 std::size_t Base64Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed) {
-    // Character classes: a bit per row (high nibble) that the column (low nibble)
-    // must share. 0x01, 0x02: blank space; the rest Base64 digits.
-    alignas(16) static constexpr std::uint8_t kRows[16] = {0x01, 0, 0x06, 0x08, 0x10, 0x60, 0x10, 0x20};
-    alignas(16) static constexpr std::uint8_t kColumns[16] = {0x2A, 0x38, 0x38, 0x38, 0x38, 0x38, 0x38, 0x38,
-                                                              0x38, 0x39, 0x31, 0x14, 0x10, 0x15, 0x10, 0x54};
-    // Value minus character by row; row 2 ("+", "-", "/") by column; "_" on its own.
-    alignas(16) static constexpr std::int8_t kRowOffsets[16] = {0, 0, 0, 4, -65, -65, -71, -71};
-    alignas(16) static constexpr std::int8_t kRow2Offsets[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19, 0, 17, 0, 16};
-    const __m256i rows = Table(kRows), columns = Table(kColumns);
-    const __m256i rowOffsets = Table(kRowOffsets), row2Offsets = Table(kRow2Offsets);
+// Base64 characters of 32 lanes: their values, and masks of the lanes that are
+// not digits of the standard alphabet, that are blank space, and that are neither
+// a digit of either alphabet nor blank space.
+struct Base64Lanes {
+    __m256i values;
+    unsigned other, blank, invalid;
+};
 
+TARNEX_AVX2 inline Base64Lanes Base64Translate(__m256i c) {
+    // A bit per character set on the row of the high nibble that the column of
+    // the low nibble must share: 0x01, 0x02 blank space; 0x04 "+" "/"; 0x08
+    // digits; 0x10, 0x20 letters; 0x40 "_"; 0x80 "-".
+    alignas(16) static constexpr std::uint8_t kRows[16] = {0x01, 0, 0x86, 0x08, 0x10, 0x60, 0x10, 0x20};
+    alignas(16) static constexpr std::uint8_t kColumns[16] = {0x2A, 0x38, 0x38, 0x38, 0x38, 0x38, 0x38, 0x38,
+                                                              0x38, 0x39, 0x31, 0x14, 0x10, 0x91, 0x10, 0x54};
+    // Value minus character by row, "/" moved to row 1.
+    alignas(16) static constexpr std::int8_t kRowOffsets[16] = {0, 16, 19, 4, -65, -65, -71, -71};
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i high = HighNibbles(c);
+    const __m256i cls = _mm256_and_si256(_mm256_shuffle_epi8(Table(kRows), high),
+                                         _mm256_shuffle_epi8(Table(kColumns), LowNibbles(c)));
+    const __m256i row = _mm256_add_epi8(high, Eq(c, '/'));
+    Base64Lanes r;
+    r.values = _mm256_add_epi8(c, _mm256_shuffle_epi8(Table(kRowOffsets), row));
+    r.invalid = Mask(_mm256_cmpeq_epi8(cls, zero));
+    r.other = Mask(_mm256_cmpeq_epi8(_mm256_and_si256(cls, _mm256_set1_epi8(0x3C)), zero));
+    r.blank = 0;
+    if (r.other & ~r.invalid) {
+        // The URL-safe digits, and blank space to drop.
+        r.values = _mm256_blendv_epi8(r.values, _mm256_add_epi8(c, _mm256_set1_epi8(62 - '-')), Eq(c, '-'));
+        r.values = _mm256_blendv_epi8(r.values, _mm256_add_epi8(c, _mm256_set1_epi8(63 - '_')), Eq(c, '_'));
+        r.blank = ~Mask(_mm256_cmpeq_epi8(_mm256_and_si256(cls, _mm256_set1_epi8(0x03)), zero));
+    }
+    return r;
+}
+
+TARNEX_AVX2 std::size_t Base64Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed) {
     // Values gather here, blank space dropped, and are decoded 32 at a time.
     constexpr unsigned kStage = 1024;
     std::uint8_t stage[kStage + 64];
     unsigned count = 0;
     std::uint8_t* const start = out;
     std::uint8_t* const end = out + Base64DecodedMaxSize(n);
+    // Lines of 76 characters and CR LF, as MIME writes them, decode straight
+    // into the output while nothing waits in the stage.
+    constexpr std::size_t kLine = 76;
 
     std::size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m256i c = Load(in + i);
-        const __m256i high = HighNibbles(c), low = LowNibbles(c);
-        const __m256i cls = _mm256_and_si256(_mm256_shuffle_epi8(rows, high), _mm256_shuffle_epi8(columns, low));
-        if (Mask(_mm256_cmpeq_epi8(cls, _mm256_setzero_si256()))) break;
-        __m256i offset = _mm256_blendv_epi8(_mm256_shuffle_epi8(rowOffsets, high), _mm256_shuffle_epi8(row2Offsets, low),
-                                            _mm256_cmpeq_epi8(high, _mm256_set1_epi8(2)));
-        offset = _mm256_blendv_epi8(offset, _mm256_set1_epi8(-32), Eq(c, '_'));
-        const __m256i values = _mm256_add_epi8(c, offset);
-        const unsigned keep = Mask(_mm256_cmpeq_epi8(_mm256_and_si256(cls, _mm256_set1_epi8(0x03)), _mm256_setzero_si256()));
-        if (keep == ~0u) {
-            Store(stage + count, values);
+    while (i + 32 <= n) {
+        if (count == 0 && i + 96 <= n && end - out >= 64 && in[i + kLine] == '\r' && in[i + kLine + 1] == '\n') {
+            const Base64Lanes a = Base64Translate(Load(in + i));
+            const Base64Lanes b = Base64Translate(Load(in + i + 32));
+            const Base64Lanes c = Base64Translate(Load(in + i + 64));
+            if (((a.other | b.other) == 0) && (c.other & 0xFFF) == 0) {
+                Store(out, Base64PackValues(a.values));
+                Store(out + 24, Base64PackValues(b.values));
+                Store16(out + 48, _mm256_castsi256_si128(Base64PackValues(c.values)));
+                out += kLine / 4 * 3;
+                i += kLine + 2;
+                continue;
+            }
+        }
+        const Base64Lanes lanes = Base64Translate(Load(in + i));
+        if (lanes.invalid) break;
+        if (lanes.other == 0) {
+            Store(stage + count, lanes.values);
             count += 32;
         } else {
-            count += Compact(values, keep, stage + count);
+            count += Compact(lanes.values, ~lanes.blank, stage + count);
         }
+        i += 32;
         if (count >= kStage) out = DecodeStaged(stage, &count, out, end, false);
     }
     out = DecodeStaged(stage, &count, out, end, true);
