@@ -5,26 +5,13 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "CodecFuzz.h"
 #include "platform/data/String.h"
 #include "platform/data/TextEncoding.h"
 #include "workbench/Transforms.h"
-
-namespace {
-
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
-
-bool Same(const platform::codecs::DecodeResult& a, const platform::codecs::DecodeResult& b) {
-    if (a.Ok() != b.Ok()) return false;
-    return a.Ok() ? a.Bytes().ContentEquals(b.Bytes()) : a.Error() == b.Error();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace platform;
@@ -45,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string rest = in.ConsumeRemainingBytesAsString();
 
     if (raw) { // the bytes as they come, valid or not
-        (void)tarnex::DecodeData(decoder.tag, String(MemoryBlock::FromString(rest)).DefineEncoding(encoding), encoding);
+        (void)tarnex::DecodeData(decoder.tag, String(MemoryBlock::FromString(rest)).DefineEncoding(encoding));
         return 0;
     }
     QString characters = QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()));
@@ -55,15 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else if (encoding.IsScheme() && characters.startsWith(QChar(0xFFFE))) return 0;
     // A scheme without a mark reads little-endian; with one, the mark's order.
     const String held = String(EncodeText(characters, encoding)).DefineEncoding(encoding);
-    Check(held.ToQString() == characters);
+    fuzzing::Require(held.ToQString() == characters);
     const String utf8 = String::FromQString(characters);
-    const codecs::DecodeResult expected = tarnex::DecodeData(decoder.tag, utf8, Encodings::UTF8());
-    const codecs::DecodeResult got = tarnex::DecodeData(decoder.tag, held, encoding);
-    Check(Same(got, expected));
+    const codecs::DecodeResult expected = tarnex::DecodeData(decoder.tag, utf8);
+    const codecs::DecodeResult got = tarnex::DecodeData(decoder.tag, held);
+    fuzzing::Require(fuzzing::SameResult(got, expected));
     if (!got.Ok()) {
-        Check(got.Error().position < utf8.Size());
+        fuzzing::Require(got.Error().position < utf8.Size());
         const std::string message = tarnex::DecodeErrorMessage(got.Error(), held);
-        Check(!message.empty() && message == tarnex::DecodeErrorMessage(got.Error(), utf8));
+        fuzzing::Require(!message.empty() && message == tarnex::DecodeErrorMessage(got.Error(), utf8));
     }
     return 0;
 }

@@ -6,19 +6,15 @@
 // an encoding the bytes are valid in.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
+#include "CodecFuzz.h"
 #include "platform/data/DebugLog.h"
 #include "platform/data/TextEncoding.h"
 #include "workbench/FileTypeDetection.h"
 #include "workbench/TextDetection.h"
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
 
 bool StartsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
 
@@ -34,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    || StartsWith(bytes, "\xFF\xFE"sv) || StartsWith(bytes, "\x00\x00\xFE\xFF"sv));
     const std::string_view head = bytes.substr(0, 5001);
     const bool binary = !mark && std::any_of(head.begin(), head.end(), [](char c) { return static_cast<std::uint8_t>(c) <= 7; });
-    Check(tarnex::IsBinaryData(block) == binary);
+    fuzzing::Require(tarnex::IsBinaryData(block) == binary);
 
     std::string_view type = binary ? "unknown:bin" : "Text:txt";
     if (size > 4) {
@@ -47,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const tarnex::DetectedFileTypeInfo found = tarnex::DetectBinaryFileType(block);
     const std::size_t colon = type.find(':');
-    Check(found.DetectedFileType == type.substr(0, colon));
-    Check(found.DetectedFileTypeExt == type.substr(colon + 1));
+    fuzzing::Require(found.DetectedFileType == type.substr(0, colon));
+    fuzzing::Require(found.DetectedFileTypeExt == type.substr(colon + 1));
 
     const tarnex::EncodingDetection e = tarnex::DetectEncoding(platform::String(block));
-    Check(e.text.View() == bytes);
-    Check((e.name == "UTF8") == platform::IsValidUtf8(block.Span()));
-    Check(e.encoding.IsValidData(block.Span()));
+    fuzzing::Require(e.text.View() == bytes);
+    fuzzing::Require((e.name == "UTF8") == platform::IsValidUtf8(block.Span()));
+    fuzzing::Require(e.encoding.IsValidData(block.Span()));
     return 0;
 }

@@ -7,9 +7,9 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "CodecFuzz.h"
 #include "platform/data/Cpu.h"
 #include "platform/textedit/PieceTree.h"
 #include "platform/textedit/TextDocument.h"
@@ -20,44 +20,40 @@ namespace {
 using platform::MemoryBlock;
 using platform::textedit::TextDocument;
 
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
-
 // Every query against the plain reading; every position of a short text, a
 // sample of a long one.
 void ExpectSame(const TextDocument& d, const std::string& s) {
-    Check(d.checkInvariants());
-    Check(d.size() == s.size());
-    Check(d.read(0, s.size()) == s);
+    fuzzing::Require(d.checkInvariants());
+    fuzzing::Require(d.size() == s.size());
+    fuzzing::Require(d.read(0, s.size()) == s);
     std::string chunks;
     d.forEachChunk([&](const std::uint8_t* p, std::size_t n) { chunks.append(reinterpret_cast<const char*>(p), n); });
-    Check(chunks == s);
+    fuzzing::Require(chunks == s);
     const textedit_reference::PlainText ref{s};
     const auto starts = ref.starts();
-    Check(d.lineCount() == starts.size());
+    fuzzing::Require(d.lineCount() == starts.size());
     const std::size_t lineStep = starts.size() < 4096 ? 1 : starts.size() / 1000;
-    for (std::size_t n = 0; n < starts.size(); n += lineStep) Check(d.startOfLine(n) == starts[n]);
+    for (std::size_t n = 0; n < starts.size(); n += lineStep) fuzzing::Require(d.startOfLine(n) == starts[n]);
     const std::size_t step = s.size() < 4096 ? 1 : s.size() / 1000;
     std::uint64_t units = 0;
     for (std::size_t pos = 0, last = 0; pos <= s.size(); last = pos, pos += step) {
         const std::uint64_t line = ref.lineOf(starts, pos);
-        Check(d.lineOf(pos) == line);
-        Check(d.lineStart(pos) == starts[line]);
-        Check(d.lineEnd(pos) == ref.lineEnd(starts, line));
+        fuzzing::Require(d.lineOf(pos) == line);
+        fuzzing::Require(d.lineStart(pos) == starts[line]);
+        fuzzing::Require(d.lineEnd(pos) == ref.lineEnd(starts, line));
         const int brk = pos >= s.size() ? 0 : s[pos] == '\n' ? 1 : s[pos] != '\r' ? 0 : s.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
-        Check(d.breakLength(pos) == brk);
+        fuzzing::Require(d.breakLength(pos) == brk);
         units += ref.units(last, pos);
-        Check(d.utf16Offset(pos) == units);
-        if (ref.startsCharacter(pos)) Check(d.byteOffset(units) == pos);
-        if (pos < s.size()) Check(d.byteAt(pos) == static_cast<std::uint8_t>(s[pos]));
+        fuzzing::Require(d.utf16Offset(pos) == units);
+        if (ref.startsCharacter(pos)) fuzzing::Require(d.byteOffset(units) == pos);
+        if (pos < s.size()) fuzzing::Require(d.byteAt(pos) == static_cast<std::uint8_t>(s[pos]));
     }
-    Check(d.utf16Length() == ref.units(s.size()));
-    Check(d.characterCount() == ref.characters());
-    Check(d.byteOffset(d.utf16Length()) == s.size());
+    fuzzing::Require(d.utf16Length() == ref.units(s.size()));
+    fuzzing::Require(d.characterCount() == ref.characters());
+    fuzzing::Require(d.byteOffset(d.utf16Length()) == s.size());
     if (starts.size() > 1) {
         const std::uint64_t firstEnd = ref.lineEnd(starts, 0);
-        Check(d.lineEndStyle() == std::string_view(s).substr(firstEnd, starts[1] - firstEnd));
+        fuzzing::Require(d.lineEndStyle() == std::string_view(s).substr(firstEnd, starts[1] - firstEnd));
     }
 }
 
@@ -65,7 +61,9 @@ void ExpectSame(const TextDocument& d, const std::string& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    platform::cpu::ForcePlainPath(in.ConsumeBool());
+    // Any tier the CPU has; the line scans are vectorised.
+    const auto tier = platform::cpu::kTiers[in.ConsumeIntegralInRange<std::size_t>(0, std::size(platform::cpu::kTiers) - 1)];
+    if (!platform::cpu::SetTier(tier)) platform::cpu::SetTier(platform::cpu::Tier::Plain);
     std::string s = in.ConsumeRandomLengthString(4096);
     TextDocument d;
     d.setText(MemoryBlock::FromString(s));
@@ -105,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 4: // reading the whole text makes it one piece again
-            Check(d.text().View() == s);
+            fuzzing::Require(d.text().View() == s);
             break;
         default:
             s = in.ConsumeRandomLengthString(4096);
@@ -114,6 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         ExpectSame(d, s);
     }
-    platform::cpu::ForcePlainPath(false);
+    platform::cpu::SetTier(platform::cpu::BestTier());
     return 0;
 }
