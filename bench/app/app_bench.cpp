@@ -188,7 +188,7 @@ int RunTyping(std::size_t smallMiB, std::size_t largeMiB, int rounds, const std:
     std::printf("  %5zu MiB text  %8.3f ms\n  %5zu MiB text  %8.3f ms\n  ratio large/small %.2f\n", smallMiB, s,
                 largeMiB, l, l / s);
     // Memory: what more keys into the large text add, beyond the typed bytes themselves.
-    constexpr int kKeys = 2000;
+    const int kKeys = std::getenv("TARNEX_BENCH_KEYS") ? std::atoi(std::getenv("TARNEX_BENCH_KEYS")) : 2000;
     const double before = ResidentKiB();
     for (int i = 0; i < kKeys; ++i)
         typeLarge.Key(QLatin1Char(static_cast<char>('a' + i % 26)));
