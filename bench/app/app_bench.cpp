@@ -196,6 +196,15 @@ int RunTyping(std::size_t smallMiB, std::size_t largeMiB, int rounds, const std:
     std::printf("  resident memory over %d more keys in the large text: %+.0f KiB (%.2f KiB per key)\n", kKeys,
                 after - before, (after - before) / kKeys);
     std::printf("  buffer bytes shown: small %s, large %s\n", small.ByteCount().c_str(), large.ByteCount().c_str());
+    // The edited text's bytes are made only now, read piece by piece from the text.
+    auto start = Clock::now();
+    large.Save(folder + "/large.saved");
+    std::printf("  save the edited large text  %.3f s\n", Seconds(start));
+    start = Clock::now();
+    const std::string digest = large.HashShown("MD5");
+    std::printf("  MD5 of the edited large text  %.3f s (%s)\n", Seconds(start), digest.c_str());
+    const double peak = PeakMiB();
+    std::printf("  peak memory %.1f MiB for the %zu + %zu MiB texts\n", peak, smallMiB, largeMiB);
     std::fflush(stdout);
     return 0;
 }
@@ -217,8 +226,11 @@ int main(int argc, char** argv) {
         const std::size_t smallMiB = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1;
         const std::size_t largeMiB = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1024;
         const int rounds = argc > 4 ? std::atoi(argv[4]) : 101;
-        tarnex::test::TempFolder folder;
-        const int rc = RunTyping(smallMiB, largeMiB, rounds, folder.Path());
+        int rc = 0;
+        {
+            tarnex::test::TempFolder folder;
+            rc = RunTyping(smallMiB, largeMiB, rounds, folder.Path());
+        }
         std::fflush(stdout);
         std::_Exit(rc);
     }
