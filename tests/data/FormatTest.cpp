@@ -11,6 +11,7 @@ namespace {
 TEST(Hex, BytesAndIntegers) {
     const std::uint8_t bytes[] = {0x00, 0x0A, 0xFF, 0x89, 0x50};
     EXPECT_EQ(BytesToHex(bytes), "000AFF8950");
+    EXPECT_EQ(BytesToHex(bytes, HexCase::Lower), "000aff8950");
     EXPECT_EQ(BytesToHex({}), "");
     const std::vector<std::tuple<std::int64_t, int, std::string>> cases = {
         {0, 2, "00"},      {10, 2, "0A"},         {255, 2, "FF"},     {0x53514C, 1, "53514C"},

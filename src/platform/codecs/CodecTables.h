@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/codecs/DecodeResult.h"
+#include "platform/data/Hex.h"
 
 #include <array>
 #include <cstddef>
@@ -11,7 +12,8 @@
 
 namespace platform::codecs::detail {
 
-inline constexpr char kHexDigitsUpper[] = "0123456789ABCDEF";
+using platform::kHexDigitsUpper;
+using platform::WriteHexByte;
 inline constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Value of a hexadecimal digit of either case, or -1.
@@ -51,11 +53,6 @@ inline constexpr std::array<bool, 256> kUrlUnreserved = [] {
     t['-'] = t['.'] = t['_'] = t['~'] = true;
     return t;
 }();
-
-inline void WriteHexByte(std::uint8_t* out, std::uint8_t b) {
-    out[0] = static_cast<std::uint8_t>(kHexDigitsUpper[b >> 4]);
-    out[1] = static_cast<std::uint8_t>(kHexDigitsUpper[b & 15]);
-}
 
 // Runs a kernel that decodes into a caller's buffer on a block of `maxSize`
 // bytes, cut to what it wrote.

@@ -2,18 +2,11 @@
 
 namespace platform {
 
-namespace {
-constexpr char kUpperDigits[] = "0123456789ABCDEF";
-constexpr char kLowerDigits[] = "0123456789abcdef";
-}
-
 std::string BytesToHex(std::span<const std::uint8_t> bytes, HexCase letters) {
-    const char* digits = letters == HexCase::Upper ? kUpperDigits : kLowerDigits;
+    const char* digits = letters == HexCase::Upper ? kHexDigitsUpper : kHexDigitsLower;
     std::string out(bytes.size() * 2, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        out[2 * i] = digits[bytes[i] >> 4];
-        out[2 * i + 1] = digits[bytes[i] & 0x0F];
-    }
+    auto* o = reinterpret_cast<std::uint8_t*>(out.data());
+    for (std::size_t i = 0; i < bytes.size(); ++i) WriteHexByte(o + 2 * i, bytes[i], digits);
     return out;
 }
 
@@ -23,7 +16,7 @@ std::string Int64ToHex(std::int64_t value, int minDigits) {
     std::uint64_t v = static_cast<std::uint64_t>(value);
     std::string out;
     do {
-        out.insert(out.begin(), kUpperDigits[v & 0x0F]);
+        out.insert(out.begin(), kHexDigitsUpper[v & 0x0F]);
         v >>= 4;
     } while (v != 0);
     if (static_cast<int>(out.size()) < minDigits) out.insert(0, static_cast<std::size_t>(minDigits) - out.size(), '0');

@@ -1,5 +1,6 @@
 // Hexadecimal text of bytes and of integers for labels, log lines, signatures
-// and digests (the codecs have their own bulk hex encoder, vectorised).
+// and digests. The digits and the byte writer here are the only ones: the
+// codecs' bulk encoder writes with them too, vectorised where it can.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,15 @@
 #include <string>
 
 namespace platform {
+
+inline constexpr char kHexDigitsUpper[] = "0123456789ABCDEF";
+inline constexpr char kHexDigitsLower[] = "0123456789abcdef";
+
+// The two digits of one byte.
+inline void WriteHexByte(std::uint8_t* out, std::uint8_t b, const char* digits = kHexDigitsUpper) {
+    out[0] = static_cast<std::uint8_t>(digits[b >> 4]);
+    out[1] = static_cast<std::uint8_t>(digits[b & 15]);
+}
 
 enum class HexCase { Upper, Lower };
 
