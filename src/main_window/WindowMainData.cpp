@@ -24,10 +24,7 @@ void WindowMain::RawData(MemoryBlock block) {
 
 bool WindowMain::IsBinaryData() const { return tarnex::IsBinaryData(mRawData); }
 
-bool WindowMain::HasBOM() const { return tarnex::HasBOM(mRawData); }
-
-String WindowMain::GetBytesAsHex(const MemoryBlock& data, std::int64_t endIndex, std::int64_t startIndex) const {
-    (void)data; // the bytes are always read from the buffer, which is what the one caller passes
+String WindowMain::GetBytesAsHex(std::int64_t endIndex, std::int64_t startIndex) const {
     return tarnex::GetBytesAsHex(mRawData, endIndex, startIndex);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/data/ByteOrderMark.h"
 #include "platform/data/String.h"
 
 namespace tarnex {
@@ -12,7 +13,7 @@ using Kind = TextEncoding::Kind;
 
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8Mark = platform::MarkBytes(platform::ByteOrderMark::Utf8);
 
 // The mark stands first in the shown text as U+FEFF; it is written as the
 // encoding's mark (or not at all), never as a character of the text.
@@ -26,15 +27,16 @@ bool DropsLeadingMark(const ShownText& text, const TextBytesRule& rule) {
 } // namespace
 
 std::string_view MarkOf(const TextEncoding& e) {
+    using platform::ByteOrderMark;
     const bool big = e.Order() == TextEncoding::ByteOrder::Big;
     switch (e.GetKind()) {
     case Kind::UTF8: return kUtf8Mark;
     case Kind::UTF16:
     case Kind::UTF16BE:
-    case Kind::UTF16LE: return big ? std::string_view("\xFE\xFF", 2) : std::string_view("\xFF\xFE", 2);
+    case Kind::UTF16LE: return platform::MarkBytes(big ? ByteOrderMark::Utf16Be : ByteOrderMark::Utf16Le);
     case Kind::UTF32:
     case Kind::UTF32BE:
-    case Kind::UTF32LE: return big ? std::string_view("\0\0\xFE\xFF", 4) : std::string_view("\xFF\xFE\0\0", 4);
+    case Kind::UTF32LE: return platform::MarkBytes(big ? ByteOrderMark::Utf32Be : ByteOrderMark::Utf32Le);
     default: return {};
     }
 }

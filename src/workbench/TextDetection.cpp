@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/data/ByteOrderMark.h"
 #include "platform/data/Hex.h"
 
 namespace tarnex {
@@ -23,8 +24,7 @@ bool IsBinaryData(const MemoryBlock& data) {
 
 bool HasBOM(const MemoryBlock& data) {
     if (data.IsAbsent() || data.Size() <= 4) return false;
-    return GetBytesAsHex(data, 3, 0) == "EFBBBF" || GetBytesAsHex(data, 2, 0) == "FEFF"
-           || GetBytesAsHex(data, 2, 0) == "FFFE" || GetBytesAsHex(data, 4, 0) == "0000FEFF";
+    return platform::MarkAtStart(data.Span()) != platform::ByteOrderMark::None;
 }
 
 String GetBytesAsHex(const MemoryBlock& data, std::int64_t endIndex, std::int64_t startIndex) {

@@ -3,6 +3,7 @@
 #include "platform/codecs/Codecs.h"
 #include "platform/crypto/Digest.h"
 #include "platform/data/AsciiCase.h"
+#include "platform/data/ByteOrderMark.h"
 #include "platform/data/Hex.h"
 
 #include <cstdio>
@@ -54,7 +55,8 @@ Bytes EncodedText(const platform::String& text, std::string& utf8) {
         utf8 = text.ToUtf8();
         bytes = {reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()};
     }
-    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) bytes = bytes.subspan(3);
+    if (platform::MarkAtStart(bytes) == platform::ByteOrderMark::Utf8)
+        bytes = bytes.subspan(platform::MarkBytes(platform::ByteOrderMark::Utf8).size());
     return bytes;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "AllTiers.h"
+#include "platform/data/ByteOrderMark.h"
+#include "platform/data/Hex.h"
 #include "platform/data/String.h"
 #include "platform/data/TextEncoding.h"
 
@@ -140,3 +142,26 @@ TEST(TextEncoding, AbsentKindsAndNames) {
 }
 
 } // namespace
+
+TEST(ByteOrderMark, TheMarkTheBytesStartWith) {
+    using platform::ByteOrderMark;
+    const std::pair<std::string_view, ByteOrderMark> cases[] = {
+        {"\xEF\xBB\xBFz", ByteOrderMark::Utf8},
+        {"\xEF\xBB", ByteOrderMark::None}, // cut short
+        {"\xFF\xFE", ByteOrderMark::Utf16Le},
+        {std::string_view("\xFF\xFE\x41\x00", 4), ByteOrderMark::Utf16Le},
+        {std::string_view("\xFF\xFE\0\0", 4), ByteOrderMark::Utf32Le}, // not UTF-16's mark and a NUL
+        {"\xFE\xFF", ByteOrderMark::Utf16Be},
+        {std::string_view("\0\0\xFE\xFF", 4), ByteOrderMark::Utf32Be},
+        {std::string_view("\0\0\xFE", 3), ByteOrderMark::None},
+        {"", ByteOrderMark::None},
+        {"a\xEF\xBB\xBF", ByteOrderMark::None},
+    };
+    for (const auto& [bytes, mark] : cases) {
+        const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        EXPECT_EQ(platform::MarkAtStart(span), mark) << platform::BytesToHex(span);
+        if (mark != ByteOrderMark::None) {
+            EXPECT_EQ(bytes.substr(0, platform::MarkBytes(mark).size()), platform::MarkBytes(mark));
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include "platform/data/String.h"
 
+#include "platform/data/ByteOrderMark.h"
+
 #include <array>
 #include <cstring>
 
@@ -60,14 +62,19 @@ bool AllAscii(std::string_view s) {
 
 // The byte order of a UTF-16/UTF-32 text: its mark's, else `fallback`.
 Order Utf16OrderOf(std::span<const std::uint8_t> b, Order fallback) {
-    if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) return Order::Little;
-    if (b.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) return Order::Big;
-    return fallback;
+    switch (MarkAtStart(b)) {
+    case ByteOrderMark::Utf16Le:
+    case ByteOrderMark::Utf32Le: return Order::Little; // FF FE, then a NUL character
+    case ByteOrderMark::Utf16Be: return Order::Big;
+    default: return fallback;
+    }
 }
 Order Utf32OrderOf(std::span<const std::uint8_t> b, Order fallback) {
-    if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) return Order::Little;
-    if (b.size() >= 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) return Order::Big;
-    return fallback;
+    switch (MarkAtStart(b)) {
+    case ByteOrderMark::Utf32Le: return Order::Little;
+    case ByteOrderMark::Utf32Be: return Order::Big;
+    default: return fallback;
+    }
 }
 
 QString DecodeUtf16(std::span<const std::uint8_t> b, bool big) {

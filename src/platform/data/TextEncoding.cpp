@@ -1,23 +1,16 @@
 #include "platform/data/TextEncoding.h"
 
+#include "platform/data/ByteOrderMark.h"
 #include "platform/data/String.h"
 
 namespace platform {
 
 namespace {
 
-bool StartsWith(std::span<const std::uint8_t> b, std::initializer_list<std::uint8_t> prefix) {
-    if (b.size() < prefix.size()) return false;
-    std::size_t i = 0;
-    for (std::uint8_t v : prefix)
-        if (b[i++] != v) return false;
-    return true;
-}
-
-bool HasUtf32LeMark(std::span<const std::uint8_t> b) { return StartsWith(b, {0xFF, 0xFE, 0x00, 0x00}); }
-bool HasUtf32BeMark(std::span<const std::uint8_t> b) { return StartsWith(b, {0x00, 0x00, 0xFE, 0xFF}); }
-bool HasUtf16LeMark(std::span<const std::uint8_t> b) { return StartsWith(b, {0xFF, 0xFE}) && !HasUtf32LeMark(b); }
-bool HasUtf16BeMark(std::span<const std::uint8_t> b) { return StartsWith(b, {0xFE, 0xFF}); }
+bool HasUtf32LeMark(std::span<const std::uint8_t> b) { return MarkAtStart(b) == ByteOrderMark::Utf32Le; }
+bool HasUtf32BeMark(std::span<const std::uint8_t> b) { return MarkAtStart(b) == ByteOrderMark::Utf32Be; }
+bool HasUtf16LeMark(std::span<const std::uint8_t> b) { return MarkAtStart(b) == ByteOrderMark::Utf16Le; }
+bool HasUtf16BeMark(std::span<const std::uint8_t> b) { return MarkAtStart(b) == ByteOrderMark::Utf16Be; }
 
 bool DecodesAsUtf16(std::span<const std::uint8_t> b, bool big) {
     if (b.size() % 2) return false;
