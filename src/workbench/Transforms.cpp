@@ -5,6 +5,7 @@
 #include "platform/data/AsciiCase.h"
 #include "platform/data/ByteOrderMark.h"
 #include "platform/data/Hex.h"
+#include "platform/data/Utf8.h"
 
 #include <cstdio>
 #include <string>
@@ -117,17 +118,11 @@ std::string DecodeErrorMessage(const platform::codecs::DecodeError& error, const
     std::string converted;
     const Bytes input = EncodedText(text, converted);
     std::size_t at = std::min(error.position, input.size());
-    while (at > 0 && at < input.size() && (input[at] & 0xC0) == 0x80) --at; // the start of its character
+    while (at > 0 && at < input.size() && platform::IsUtf8Continuation(input[at])) --at; // the start of its character
     std::uint64_t characters = 0;
-    for (std::size_t i = 0; i < at; ++i) characters += (input[i] & 0xC0) != 0x80;
-    char32_t c = 0xFFFD;
-    if (at < input.size()) {
-        const QString one = QString::fromUtf8(reinterpret_cast<const char*>(input.data() + at),
-                                              static_cast<qsizetype>(std::min<std::size_t>(4, input.size() - at)));
-        if (!one.isEmpty()) c = one.at(0).isHighSurrogate() && one.size() > 1
-                                    ? QChar::surrogateToUcs4(one.at(0), one.at(1))
-                                    : one.at(0).unicode();
-    }
+    for (std::size_t i = 0; i < at; ++i) characters += !platform::IsUtf8Continuation(input[i]);
+    char32_t c = platform::kReplacementCharacter;
+    if (at < input.size()) platform::DecodeUtf8Char(input.data() + at, input.size() - at, c);
     return error.Message(ShownCharacter(c), characters + 1);
 }
 

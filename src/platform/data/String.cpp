@@ -1,6 +1,7 @@
 #include "platform/data/String.h"
 
 #include "platform/data/ByteOrderMark.h"
+#include "platform/data/Utf8.h"
 
 #include <array>
 #include <cstring>
@@ -149,22 +150,13 @@ QString DecodeUtf8(std::span<const std::uint8_t> b) {
                 continue;
             }
         }
-        const std::uint8_t c = p[i];
-        if (c < 0x80) {
-            *o++ = c;
-            i += 1;
-        } else if (c < 0xE0) {
-            *o++ = static_cast<char16_t>((c & 0x1F) << 6 | (p[i + 1] & 0x3F));
-            i += 2;
-        } else if (c < 0xF0) {
-            *o++ = static_cast<char16_t>((c & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
-            i += 3;
-        } else {
-            const char32_t u = char32_t(c & 0x07) << 18 | char32_t(p[i + 1] & 0x3F) << 12
-                               | char32_t(p[i + 2] & 0x3F) << 6 | (p[i + 3] & 0x3F);
+        char32_t u;
+        i += static_cast<std::size_t>(DecodeUtf8Char(p + i, n - i, u)); // valid: never 0
+        if (u >= 0x10000) {
             *o++ = QChar::highSurrogate(u);
             *o++ = QChar::lowSurrogate(u);
-            i += 4;
+        } else {
+            *o++ = static_cast<char16_t>(u);
         }
     }
     out.truncate(o - start);
@@ -359,30 +351,6 @@ namespace {
 
 constexpr std::size_t kEncoderChunk = 64 * 1024;
 
-// One character of UTF-8 at p: its length, or 0 when the `avail` bytes are the
-// start of a sequence that goes on beyond them. Ill-formed input gives U+FFFD
-// for its first byte.
-int DecodeOneUtf8(const std::uint8_t* p, std::size_t avail, char32_t& c) {
-    const std::uint8_t b = p[0];
-    if (b < 0x80) {
-        c = b;
-        return 1;
-    }
-    const int need = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
-    c = kReplacement;
-    if (need == 0) return 1;
-    for (int k = 1; k < need; ++k) {
-        if (static_cast<std::size_t>(k) >= avail) return 0;
-        if ((p[k] & 0xC0) != 0x80) return 1;
-    }
-    char32_t v = b & (0x7F >> need);
-    for (int k = 1; k < need; ++k) v = v << 6 | (p[k] & 0x3F);
-    const bool overlong = (need == 3 && v < 0x800) || (need == 4 && v < 0x10000);
-    if (overlong || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) return 1;
-    c = v;
-    return need;
-}
-
 } // namespace
 
 Utf8Encoder::Utf8Encoder(const TextEncoding& to, ByteSink sink)
@@ -471,7 +439,7 @@ void Utf8Encoder::Write(std::span<const std::uint8_t> in) {
         }
         pending_[pendingLen_++] = p[i++];
         char32_t c;
-        if (DecodeOneUtf8(pending_, static_cast<std::size_t>(pendingLen_), c)) {
+        if (DecodeUtf8Char(pending_, static_cast<std::size_t>(pendingLen_), c)) {
             Put(c);
             pendingLen_ = 0;
         }
@@ -485,7 +453,7 @@ void Utf8Encoder::Write(std::span<const std::uint8_t> in) {
             continue;
         }
         char32_t c;
-        const int used = DecodeOneUtf8(p + i, n - i, c);
+        const int used = DecodeUtf8Char(p + i, n - i, c);
         if (used == 0) {
             pendingLen_ = static_cast<int>(n - i);
             std::memcpy(pending_, p + i, n - i);

@@ -134,7 +134,7 @@ bool BigTextEdit::editKey(QKeyEvent* e) {
                 from = lineBreakBefore(cursor_);
             } else {
                 from = cursor_ - 1;
-                for (int i = 0; i < 3 && from > 0 && IsContinuation(doc_->byteAt(from)); ++i) --from;
+                for (int i = 0; i < 3 && from > 0 && IsUtf8Continuation(doc_->byteAt(from)); ++i) --from;
             }
         }
         deleteSelectionOr(from, cursor_);

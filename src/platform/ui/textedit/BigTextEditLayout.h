@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/textedit/BigTextEdit.h"
+#include "platform/data/Utf8.h"
 #include "platform/ui/textedit/DisplayText.h"
 #include "platform/textedit/PieceTree.h"
 

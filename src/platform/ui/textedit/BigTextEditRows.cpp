@@ -22,7 +22,7 @@ BigTextEdit::Block BigTextEdit::blockAt(std::uint64_t pos) const {
         if (k == 0) return ls;
         std::uint64_t q = ls + k * segment_;
         if (q >= le) return le;
-        for (int i = 0; i < 3 && q < le && IsContinuation(doc_->byteAt(q)); ++i) ++q;
+        for (int i = 0; i < 3 && q < le && IsUtf8Continuation(doc_->byteAt(q)); ++i) ++q;
         return q;
     };
     std::uint64_t k = (pos - ls) / segment_;

@@ -11,8 +11,6 @@
 
 namespace platform::textedit {
 
-inline bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
-
 // A control character, laid out as a no-break space widened to hold its name.
 struct ControlMark {
     int unit;
