@@ -25,20 +25,12 @@
 #include <string_view>
 
 #include "platform/data/AsciiCase.h"
+#include "platform/data/PropertyStream.h"
 
 namespace tarnex::layout {
 
 // How a value is laid out; decided by the property, never stored.
-enum class ValueType : std::uint8_t {
-    Boolean,      // 1 byte, 0 or 1
-    Integer,      // 8 bytes, two's complement, little-endian
-    EnumInteger,  // enumeration, 8 bytes like an Integer
-    EnumByte,     // enumeration, 1 unsigned byte
-    Single,       // IEEE 754 binary32, little-endian
-    Double,       // IEEE 754 binary64, little-endian
-    Color,        // 0xAARRGGBB little-endian (AA = transparency, 0 opaque)
-    String,       // u32 little-endian byte count, then UTF-8 bytes
-};
+using ValueType = platform::PropertyType;
 
 struct PropertyDeclaration {
     std::string_view name;  // spelled as the streams store it

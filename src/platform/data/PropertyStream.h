@@ -24,15 +24,16 @@
 
 namespace platform {
 
+// How a value is laid out in a stream; decided by the property, never stored.
 enum class PropertyType : std::uint8_t {
-    Boolean,
-    Integer,
-    EnumInteger, // an enumeration stored as an Integer
-    EnumByte,    // an enumeration stored in one byte
-    Single,
-    Double,
-    Color,
-    String,
+    Boolean,      // 1 byte, 0 or 1
+    Integer,      // 8 bytes, two's complement, little-endian
+    EnumInteger,  // an enumeration, 8 bytes like an Integer
+    EnumByte,     // an enumeration, 1 unsigned byte
+    Single,       // IEEE 754 binary32, little-endian
+    Double,       // IEEE 754 binary64, little-endian
+    Color,        // 0xAARRGGBB little-endian (AA = transparency, 0 opaque)
+    String,       // u32 little-endian byte count, then UTF-8 bytes
 };
 
 std::string_view PropertyTypeName(PropertyType type);
