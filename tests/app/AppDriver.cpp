@@ -314,20 +314,25 @@ void AppDriver::Save(const std::string& path) {
     WithAnswers(path, [&] { Shortcut(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); });
 }
 
-void AppDriver::Drop(const std::string& path, bool onBinaryView) {
+Qt::DropAction AppDriver::Drop(const std::string& path, bool onBinaryView, Qt::DropActions offered,
+                               Qt::DropAction proposed) {
     QWidget* target = onBinaryView ? WindowMainTestAccess::BinaryView(*window_).Widget() : Editor();
     if (auto* area = qobject_cast<QAbstractScrollArea*>(target))
         target = area->viewport();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at.toPoint(), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(proposed);
     QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(at.toPoint(), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    move.setDropAction(proposed);
     QApplication::sendEvent(target, &move);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(proposed);
     QApplication::sendEvent(target, &drop);
     Settle();
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
 } // namespace tarnex::test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/qnamespace.h>
+
 #include "main_window/WindowMain.h"
 #include "platform/data/MemoryBlock.h"
 #include "platform/ui/ModalSeam.h"
@@ -110,7 +112,10 @@ public:
     // Files through the dialogs: File > Open (Ctrl+O), File > Save As (Ctrl+Shift+S).
     void Open(const std::string& path);
     void Save(const std::string& path);
-    void Drop(const std::string& path, bool onBinaryView = false);
+    // A drop of `path` from a source that offers `offered` and proposes `proposed`;
+    // gives the action the window took (IgnoreAction when it refused the drop).
+    Qt::DropAction Drop(const std::string& path, bool onBinaryView = false, Qt::DropActions offered = Qt::CopyAction,
+                        Qt::DropAction proposed = Qt::CopyAction);
 
     // The requests the file dialogs saw, and the message boxes shown.
     std::vector<platform::FileDialogRequest> fileRequests;

@@ -325,6 +325,34 @@ TEST(Files, CancelledOrFolderChoiceLoadsNothing) {
     EXPECT_FALSE(d.Enabled("tbUndo"));
 }
 
+// A dropped file is always taken as a copy, whatever the source proposes, so
+// that no file manager deletes or moves the original; a source that offers
+// only a move is refused.
+TEST(Files, DropsAreTakenAsACopy) {
+    TempFolder folder;
+    WriteFile(folder.File("notes.txt"), "plain text\n");
+    WriteFile(folder.File("pixel.png"), kPng);
+    const struct {
+        std::string file;
+        bool onBinaryView;
+        Qt::DropActions offered;
+        Qt::DropAction taken;
+    } cases[] = {
+        {"notes.txt", false, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+        {"pixel.png", true, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction},
+        {"notes.txt", false, Qt::MoveAction, Qt::IgnoreAction},
+        {"pixel.png", true, Qt::MoveAction, Qt::IgnoreAction},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + (c.onBinaryView ? " on the binary view" : " on the text view"));
+        AppDriver d;
+        if (c.onBinaryView) d.Drop(folder.File("pixel.png"));
+        const std::string before = d.Buffer();
+        EXPECT_EQ(d.Drop(folder.File(c.file), c.onBinaryView, c.offered, Qt::MoveAction), c.taken);
+        EXPECT_EQ(d.Buffer(), c.taken == Qt::CopyAction ? ReadFile(folder.File(c.file)) : before);
+    }
+}
+
 TEST(Files, LoadShowsPathInStatusAndSaveProposesTheTypesExtension) {
     TempFolder folder;
     WriteFile(folder.File("notes.txt"), "plain text\n");

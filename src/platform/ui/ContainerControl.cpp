@@ -28,20 +28,19 @@ protected:
     }
     void dragEnterEvent(QDragEnterEvent* event) override {
         if (event->mimeData()->hasUrls())
-            event->acceptProposedAction();
+            AcceptAsCopy(event);
     }
     void dragMoveEvent(QDragMoveEvent* event) override {
         if (event->mimeData()->hasUrls())
-            event->acceptProposedAction();
+            AcceptAsCopy(event);
     }
     void dropEvent(QDropEvent* event) override {
         std::vector<std::string> paths;
         for (const QUrl& url : event->mimeData()->urls())
             if (url.isLocalFile())
                 paths.push_back(Utf8(url.toLocalFile()));
-        if (paths.empty() || !owner_)
+        if (paths.empty() || !owner_ || !AcceptAsCopy(event))
             return;
-        event->acceptProposedAction();
         DragItem item(std::move(paths), FromQString(event->mimeData()->text()));
         ContainerControl* owner = owner_;
         Guarded("handling a drop on " + owner->Name(), [&] { owner->Event_DropObject(item, 1); });

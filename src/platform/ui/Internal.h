@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDropEvent>
 #include <QFont>
 #include <QObject>
 #include <QPalette>
@@ -29,6 +30,18 @@ QString QStringFromUtf8(std::string_view utf8);
 std::string Utf8(const QString& text);
 QColor ToQColor(Color color);
 Qt::CursorShape ToShape(Cursor cursor);
+
+// Dropped files are always taken as a copy, so that the source never deletes or
+// moves the original; a source that offers no copy is refused. True when taken.
+inline bool AcceptAsCopy(QDropEvent* e) {
+    if (!(e->possibleActions() & Qt::CopyAction)) {
+        e->ignore();
+        return false;
+    }
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    return true;
+}
 
 // A designed colour, with the two defaults of the forms (opaque black text,
 // opaque white ground) read as the palette's own so they follow a dark scheme.

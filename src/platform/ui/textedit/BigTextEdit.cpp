@@ -2,6 +2,7 @@
 
 #include "platform/ui/textedit/BigTextEditAccessible.h"
 #include "platform/ui/textedit/BigTextEditLayout.h"
+#include "platform/ui/Internal.h"
 #include "platform/textedit/TextDocument.h"
 
 #include <QAccessible>
@@ -304,12 +305,12 @@ void BigTextEdit::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void BigTextEdit::dragEnterEvent(QDragEnterEvent* e) {
-    if (HasLocalFiles(e->mimeData())) e->acceptProposedAction();
+    if (HasLocalFiles(e->mimeData())) AcceptAsCopy(e);
     else e->ignore();
 }
 
 void BigTextEdit::dragMoveEvent(QDragMoveEvent* e) {
-    if (HasLocalFiles(e->mimeData())) e->acceptProposedAction();
+    if (HasLocalFiles(e->mimeData())) AcceptAsCopy(e);
     else e->ignore();
 }
 
@@ -322,8 +323,8 @@ void BigTextEdit::dropEvent(QDropEvent* e) {
         e->ignore();
         return;
     }
-    e->acceptProposedAction();
-    emit filesDropped(paths);
+    if (AcceptAsCopy(e))
+        emit filesDropped(paths);
 }
 
 void BigTextEdit::enterEvent(QEnterEvent* e) {
