@@ -113,6 +113,8 @@ private:
     // `Encoding`, the mark the loaded text had (or `Encoding` needs), its own line ends.
     ShownText ShownTextOfView() const;
     TextBytesRule BytesRule() const { return {Encoding, mTextMark}; }
+    // Hands the shown text's bytes over in pieces, read from the text as they go.
+    void WriteShownText(const platform::ByteSink& sink) const { WriteTextBytes(ShownTextOfView(), BytesRule(), sink); }
     // Makes the buffer hold the shown text's bytes again after edits.
     void TakeShownTextIntoBuffer();
     // Reports a failed file operation and puts the window back as it was.

@@ -76,9 +76,8 @@ void WindowMain::ToolBar_HashData(const String& tag) {
     // Edited text is hashed as it is read, piece by piece; the buffer stays as it is.
     if (!mBufferStale && mRawData.IsAbsent())
         return;
-    const MemoryBlock digest =
-        mBufferStale ? HashData(tag.View(), [&](const platform::ByteSink& sink) { WriteTextBytes(ShownTextOfView(), BytesRule(), sink); })
-                     : HashData(tag.View(), mRawData);
+    const MemoryBlock digest = mBufferStale ? HashData(tag.View(), [&](const platform::ByteSink& sink) { WriteShownText(sink); })
+                                            : HashData(tag.View(), mRawData);
     if (digest.IsAbsent())
         return; // not a digest's tag: nothing to show
     platform::ImplicitInstance<WindowShowHash>()->ShowModalWithin(*this, String(digest));
@@ -120,7 +119,6 @@ void WindowMain::LoadFile(const platform::FolderItem& f) {
         return;
     }
 
-    TakeShownTextIntoBuffer();
     UndoStore();
     ShowBufferText(String());  // binary data leaves the text view empty
     RawData(read.data);
@@ -142,11 +140,9 @@ void WindowMain::ToolBar_SaveFile() {
     ShowStatus("Writing data to file, please wait...");
     // Written through a temporary file that replaces the target only when complete.
     // Edited text is written as it is read, piece by piece; the buffer stays as it is.
-    const auto error = mBufferStale ? platform::BinaryStream::WriteAll(f,
-                                                                       [&](const platform::ByteSink& sink) {
-                                                                           WriteTextBytes(ShownTextOfView(), BytesRule(), sink);
-                                                                       })
-                                    : platform::BinaryStream::WriteAll(f, mRawData);
+    const auto error =
+        mBufferStale ? platform::BinaryStream::WriteAll(f, [&](const platform::ByteSink& sink) { WriteShownText(sink); })
+                     : platform::BinaryStream::WriteAll(f, mRawData);
     platform::SetApplicationCursor(Cursor::StandardPointer);
     if (error) {
         ReportFileError(Text("Writing file " + Quoted(f) + " failed"), error->reason);
