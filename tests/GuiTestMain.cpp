@@ -5,10 +5,16 @@
 
 #include "platform/ui/Application.h"
 
+namespace {
+// Never destroyed, as Runtime::Ensure's: Qt's statics must outlive it. Held
+// here so that it is not taken for a leak.
+platform::Runtime* runtime = nullptr;
+} // namespace
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // Listing the cases needs no application (nor a display).
     if (!GTEST_FLAG_GET(list_tests))
-        new platform::Runtime(argc, argv); // never destroyed, as Runtime::Ensure's: Qt's statics must outlive it
+        runtime = new platform::Runtime(argc, argv);
     return RUN_ALL_TESTS();
 }
