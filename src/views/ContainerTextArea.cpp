@@ -31,6 +31,7 @@ void ContainerTextArea::_Layout() { ApplyOwnStream("ContainerTextArea", S::Own.v
 
 void ContainerTextArea::_CreateControls0() {
     auto& h = CreateControl<TextArea>("TextArea1h", S::TextArea1h.view());
+    h.AccessibleName("Text");
     h.TextChange.Attach(this, &ContainerTextArea::TextArea1h_TextChange);
     h.ContextualMenuAction.Attach(this, &ContainerTextArea::TextArea1h_ContextualMenuAction);
     h.ConstructContextualMenu.Attach(this, &ContainerTextArea::TextArea1h_ConstructContextualMenu);
@@ -39,6 +40,7 @@ void ContainerTextArea::_CreateControls0() {
     h.MouseEnter.Attach(this, &ContainerTextArea::TextArea1h_MouseEnter);
 
     auto& nh = CreateControl<TextArea>("TextArea1nh", S::TextArea1nh.view());
+    nh.AccessibleName("Text, wrapped lines");
     nh.TextChange.Attach(this, &ContainerTextArea::TextArea1nh_TextChange);
     nh.ContextualMenuAction.Attach(this, &ContainerTextArea::TextArea1nh_ContextualMenuAction);
     nh.ConstructContextualMenu.Attach(this, &ContainerTextArea::TextArea1nh_ConstructContextualMenu);

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -204,6 +205,40 @@ void AppDriver::Shortcut(int key, int modifiers) {
     QTest::keyClick(w, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
     Settle();
 }
+
+void AppDriver::Key(int key, int modifiers) {
+    QWidget* w = WindowWidget();
+    if (QApplication::activeWindow() != w) {
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+    }
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : w, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    Settle();
+}
+
+std::string AppDriver::Focused() const {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName().toStdString() : std::string();
+}
+
+namespace {
+void TypeIntoMenu(const std::vector<int>& keys, QDeadlineTimer deadline) {
+    QTimer::singleShot(10, [keys, deadline] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!(menu && menu->activeAction()) && !deadline.hasExpired())
+            return TypeIntoMenu(keys, deadline);
+        if (!menu)
+            return;
+        for (int key : keys)
+            QTest::keyClick(menu, static_cast<Qt::Key>(key));
+        if (menu->isVisible())
+            menu->close();
+    });
+}
+} // namespace
+
+void AppDriver::KeysInNextMenu(const std::vector<int>& keys) { TypeIntoMenu(keys, QDeadlineTimer(5000)); }
 
 namespace {
 

@@ -86,6 +86,12 @@ public:
 
     // Key presses on the active window (menu shortcuts).
     void Shortcut(int key, int modifiers);
+    // A key typed on whatever has the focus, with the window active.
+    void Key(int key, int modifiers = 0);
+    // The name of what has the focus: a tool item's or a label's name, else empty.
+    std::string Focused() const;
+    // Types the keys into the next popup menu once it is open with an entry selected.
+    void KeysInNextMenu(const std::vector<int>& keys);
 
     // Chooses a digest in the Hash button's menu and gives what the hash-value dialog shows.
     std::string HashShown(const std::string& entry);

@@ -2,13 +2,16 @@
 // items' state, undo, view selection, the dialogs and quitting.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPalette>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include "AppDriver.h"
 #include "commands/MenuBar1.h"
+#include "commands/Toolbar1.h"
 #include "main_window/App.h"
 #include "main_window/Startup.h"
 #include "platform/ui/Application.h"
@@ -408,6 +411,86 @@ TEST(About, ShowsCentredAboveTheMainWindow) {
         [&] { d.Click("tbAbout"); });
     EXPECT_TRUE(shown);
     EXPECT_FALSE(d.Window().IsClosed());
+}
+
+TEST(Keyboard, EveryToolItemAndTheFooterMenuRunWithoutAMouse) {
+    TempFolder folder;
+    AppDriver d;
+    d.Type("Hello");
+    QWidget* unwrapped = d.Editor();
+    d.Key(Qt::Key_F6);
+    EXPECT_EQ(d.Focused(), "tbQuit");
+    const auto next = [&](const char* item) {
+        d.Key(Qt::Key_Right);
+        EXPECT_EQ(d.Focused(), item);
+    };
+
+    next("tbOpenFile");
+    d.WithAnswers(std::nullopt, [&] { d.Key(Qt::Key_Return); });
+    EXPECT_EQ(d.fileRequests.size(), 1u);
+    next("tbSaveFile");
+    d.WithAnswers(folder.File("hello.txt"), [&] { d.Key(Qt::Key_Return); });
+    EXPECT_EQ(ReadFile(folder.File("hello.txt")), "Hello");
+    next("tbEncode");
+    d.Key(Qt::Key_Return);
+    EXPECT_EQ(d.Text(), "SGVsbG8=");
+    next("tbDecode");
+    d.KeysInNextMenu({Qt::Key_Return}); // the first entry, selected as the menu opens
+    d.Key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(d.Text(), "Hello");
+    EXPECT_EQ(d.Status(), "Data successfully decoded.");
+    next("tbHash");
+    std::string digest;
+    d.WithWindow(
+        [&](platform::Window& dialog) {
+            digest = dynamic_cast<platform::TextArea*>(dialog._ControlByName("tbHashValue"))->Text().ToUtf8();
+        },
+        [&] { d.Key(Qt::Key_Return); });
+    EXPECT_EQ(digest, "8b1a9953c4611296a827abf8c47804d7"); // MD5 of "Hello"
+    next("tbUndo");
+    d.Key(Qt::Key_Return);
+    EXPECT_EQ(d.Text(), "SGVsbG8=");
+    next("tbClear");
+    d.Key(Qt::Key_Space);
+    EXPECT_EQ(d.Status(), "All buffers cleared.");
+    next("tbWrapText");
+    d.Key(Qt::Key_Space);
+    EXPECT_NE(d.Editor(), unwrapped);
+    next("tbAbout");
+    bool about = false;
+    d.WithWindow([&](platform::Window&) { about = true; }, [&] { d.Key(Qt::Key_Return); });
+    EXPECT_TRUE(about);
+
+    // Esc goes back to the text that shows now; Shift+F6 on to the footer's encoding name.
+    d.Key(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), d.Editor());
+    d.Key(Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(d.Focused(), "lbEncoding");
+    d.KeysInNextMenu({Qt::Key_Down, Qt::Key_Return});
+    d.Key(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(d.EncodingName(), "UTF16");
+
+    d.Key(Qt::Key_F6);
+    d.Key(Qt::Key_F6);
+    EXPECT_EQ(d.Focused(), "tbAbout");
+    d.Key(Qt::Key_Right);
+    d.Key(Qt::Key_Return);
+    EXPECT_TRUE(d.Window().IsClosed());
+}
+
+TEST(Accessibility, TextAreasAndToolItemsHaveNamesAScreenReaderCanSay) {
+    AppDriver d;
+    auto& view = WindowMainTestAccess::TextView(d.Window());
+    for (const char* name : {"TextArea1h", "TextArea1nh"}) {
+        auto* area = dynamic_cast<platform::TextArea*>(view._ControlByName(name));
+        ASSERT_NE(area, nullptr);
+        QAccessibleInterface* info = QAccessible::queryAccessibleInterface(area->Widget()->focusProxy());
+        EXPECT_FALSE(info->text(QAccessible::Name).isEmpty()) << name;
+        EXPECT_NE(info->text(QAccessible::Name).toStdString(), name);
+    }
+    for (QToolButton* button : WindowMainTestAccess::Toolbar(d.Window()).Widget()->findChildren<QToolButton*>())
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).isEmpty())
+            << button->objectName().toStdString();
 }
 
 TEST(Quit, CtrlQAndTheQuitItemCloseTheWindow) {

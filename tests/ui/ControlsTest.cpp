@@ -6,9 +6,13 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
 #include <QDropEvent>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPalette>
 #include <QTest>
@@ -17,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 
 #include "layout/StreamEncoder.h"
@@ -76,6 +81,35 @@ std::shared_ptr<ToolButton> Button(const char* name, std::int64_t style, const c
 
 QToolButton* ToolButtonOf(Toolbar& bar, ToolItem& item) {
     return qobject_cast<QToolButton*>(static_cast<QToolBar*>(bar.Widget())->widgetForAction(item.QtAction()));
+}
+
+// Hands the popup menu to `act` once it is open (with an entry selected when
+// `selected`), or whatever is open (maybe nothing) when the deadline has passed.
+void WhenPopupOpens(const std::function<void(QMenu*)>& act, bool selected = true,
+                    QDeadlineTimer deadline = QDeadlineTimer(5000)) {
+    QTimer::singleShot(10, [act, selected, deadline] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if ((menu && (menu->activeAction() || !selected)) || deadline.hasExpired())
+            act(menu);
+        else
+            WhenPopupOpens(act, selected, deadline);
+    });
+}
+
+// Notes the entry selected when the menu opened, then takes it with Return
+// (or closes the menu with Esc).
+void TakeSelectedEntry(QString* selected, bool choose = true) {
+    WhenPopupOpens([selected, choose](QMenu* menu) {
+        if (!menu)
+            return;
+        *selected = menu->activeAction() ? menu->activeAction()->text() : QString();
+        QTest::keyClick(menu, choose ? Qt::Key_Return : Qt::Key_Escape);
+    });
+}
+
+// A key as the user types it: to the widget with the focus.
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
 }
 
 } // namespace
@@ -328,4 +362,281 @@ TEST_F(Controls, DialogTakesReturnForItsDefaultButtonAndEscToClose) {
     EXPECT_FALSE(window->IsClosed());
     QTest::keyClick(window->Widget(), Qt::Key_Escape);
     EXPECT_TRUE(window->IsClosed());
+}
+
+TEST_F(Controls, LabelCutAtItsWidthEndsInAnEllipsisAndShowsTheWholeTextAsTooltip) {
+    Label& label = window->Make<Label>("lbStatusText");
+    label.SetBounds(10, 10, 120, 20);
+    auto* shown = static_cast<QLabel*>(label.Widget());
+    window->Show();
+    const auto tooltipAt = [&] {
+        QToolTip::showText(QPoint(), QString());
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), shown->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(shown, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QString whole = QStringLiteral("File '/home/someone/a rather long folder name/data.bin' loaded.");
+
+    label.Text("Short.");
+    EXPECT_EQ(shown->text(), QStringLiteral("Short."));
+    EXPECT_EQ(tooltipAt(), QString());
+
+    label.Text(whole.toStdString());
+    EXPECT_TRUE(shown->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(tooltipAt(), whole);
+    EXPECT_EQ(label.Text().ToUtf8(), whole.toStdString());
+
+    // A designed tooltip stays; a label wide enough shows the whole text again.
+    label.Tooltip(String::FromUtf8("Designed help."));
+    EXPECT_EQ(tooltipAt(), QStringLiteral("Designed help."));
+    label.Width(900);
+    EXPECT_EQ(shown->text(), whole);
+    // A multi-line label wraps instead.
+    label.Width(120);
+    label.Multiline(true);
+    EXPECT_EQ(shown->text(), whole);
+    QToolTip::showText(QPoint(), QString());
+}
+
+TEST_F(Controls, MessageBoxWithoutATitleCarriesTheProgramsName) {
+    window->Show();
+    for (const char* title : {"", "Unhandled Exception"}) {
+        MessageDialog box;
+        box.Title = String::FromUtf8(title);
+        box.Message = String::FromUtf8("Selected file is a directory and cannot be handled by this application.");
+        QString seen;
+        std::function<void(QDeadlineTimer)> answer = [&](QDeadlineTimer deadline) {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown && !deadline.hasExpired()) {
+                QTimer::singleShot(10, [&, deadline] { answer(deadline); });
+                return;
+            }
+            ASSERT_NE(shown, nullptr);
+            seen = shown->windowTitle();
+            shown->buttons().front()->click();
+        };
+        QTimer::singleShot(0, [&] { answer(QDeadlineTimer(5000)); });
+        box.ShowModalWithin(*window);
+        EXPECT_EQ(seen, *title ? QString::fromUtf8(title) : QStringLiteral("Tarnex"));
+    }
+}
+
+namespace {
+// A window with a text area, a toolbar and a label that offers a menu, as the main window has.
+struct KeyboardBench {
+    explicit KeyboardBench(Bench& window)
+        : area(window.Make<TextArea>("TextArea1h")), bar(window.Make<Toolbar>("Toolbar11")),
+          label(window.Make<Label>("lbEncoding")) {
+        label.SetBounds(10, 120, 80, 20);
+        label.Text("UTF8");
+        quit = Button("tbQuit", ToolButton::Styles::PushButton, "Quit", "Close the application.");
+        save = Button("tbSaveFile", ToolButton::Styles::PushButton, "Save ...");
+        hash = Button("tbHash", ToolButton::Styles::DropDownMenu, "Hash");
+        wrap = Button("tbWrapText", ToolButton::Styles::ToggleButton, "Wrap");
+        about = Button("tbAbout", ToolButton::Styles::PushButton, "About");
+        for (auto& item : {quit, Button("ToolItem1", ToolButton::Styles::Separator, "Untitled"), save, hash, wrap,
+                           Button("ToolItem6", ToolButton::Styles::FlexibleSpace, "Untitled"), about})
+            bar.Append(item);
+        save->Enabled(false);
+        auto menu = std::make_shared<MenuItem>();
+        menu->Append(std::make_shared<MenuItem>("CRC32", "to_crc32"));
+        menu->Append(std::make_shared<MenuItem>("MD5", "to_md5"));
+        hash->DropDownMenu(menu);
+        bar.Action.Attach([this](Toolbar&, ToolItem& item) {
+            auto* button = dynamic_cast<ToolButton*>(&item);
+            log.push_back(item.Name() + (button && button->Pushed() ? " pushed" : ""));
+        });
+        bar.DropDownMenuAction.Attach([this](Toolbar&, ToolItem& item, MenuItem& chosen) {
+            log.push_back(item.Name() + " " + chosen.Tag().ToUtf8());
+        });
+        label.ConstructContextualMenu.Attach([](Label&, MenuItem& base, std::int64_t, std::int64_t) {
+            for (const char* name : {"UTF8", "UTF16", "ASCII", "Ansi"})
+                base.Append(std::make_shared<MenuItem>(name));
+            return false;
+        });
+        label.ContextualMenuAction.Attach([this](Label& sender, MenuItem& chosen) {
+            sender.Text(chosen.Text());
+            log.push_back("lbEncoding " + chosen.Text().ToUtf8());
+            return true;
+        });
+    }
+    QWidget* Editor() const { return area.Widget()->focusProxy(); }
+    QToolButton* Of(const std::shared_ptr<ToolButton>& item) const { return ToolButtonOf(bar, *item); }
+
+    TextArea& area;
+    Toolbar& bar;
+    Label& label;
+    std::shared_ptr<ToolButton> quit, save, hash, wrap, about;
+    std::vector<std::string> log;
+};
+} // namespace
+
+TEST_F(Controls, ToolbarIsWalkedAndUsedWithTheKeyboard) {
+    KeyboardBench b(*window);
+    window->Show();
+    QApplication::setActiveWindow(window->Widget());
+    b.Editor()->setFocus();
+
+    Press(Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), b.Of(b.quit));
+    // Separators, spaces and disabled items are passed over; the ends lead round.
+    struct Step {
+        Qt::Key key;
+        std::shared_ptr<ToolButton> lands;
+    };
+    for (const Step& step : {Step{Qt::Key_Right, b.hash}, Step{Qt::Key_Right, b.wrap}, Step{Qt::Key_Right, b.about},
+                             Step{Qt::Key_Right, b.quit}, Step{Qt::Key_Left, b.about}, Step{Qt::Key_Home, b.quit},
+                             Step{Qt::Key_End, b.about}, Step{Qt::Key_Left, b.wrap}, Step{Qt::Key_Down, b.wrap},
+                             Step{Qt::Key_Up, b.wrap}}) {
+        Press(step.key);
+        EXPECT_EQ(QApplication::focusWidget(), b.Of(step.lands)) << step.lands->Name();
+    }
+    // Space and Enter press; Alt+Down opens the drop-down with its first entry selected.
+    Press(Qt::Key_Space);
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Left);
+    QString selected;
+    TakeSelectedEntry(&selected);
+    Press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(selected, QStringLiteral("CRC32"));
+    Press(Qt::Key_Enter);
+    EXPECT_EQ(b.log, (std::vector<std::string>{"tbWrapText pushed", "tbWrapText", "tbHash to_crc32", "tbHash"}));
+    EXPECT_EQ(QApplication::focusWidget(), b.Of(b.hash));
+
+    // An item that goes off under the keyboard hands the focus on.
+    b.hash->Enabled(false);
+    EXPECT_EQ(QApplication::focusWidget(), b.Of(b.wrap));
+
+    // Esc back to the text, where Tab stays text; F6 returns to the item last used.
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), b.Editor());
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), b.Editor());
+    EXPECT_EQ(b.area.Text().ToUtf8(), "\t");
+    Press(Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), b.Of(b.wrap));
+}
+
+TEST_F(Controls, F6AndShiftF6GoRoundThePanesAndALabelsMenuOpensFromTheKeyboard) {
+    KeyboardBench b(*window);
+    window->Show();
+    QApplication::setActiveWindow(window->Widget());
+    b.Editor()->setFocus();
+    QWidget* label = b.label.Widget();
+
+    struct Step {
+        Qt::KeyboardModifiers modifiers;
+        QWidget* lands;
+    };
+    for (const Step& step : {Step{Qt::NoModifier, b.Of(b.quit)}, Step{Qt::NoModifier, label},
+                             Step{Qt::NoModifier, b.Editor()}, Step{Qt::ShiftModifier, label},
+                             Step{Qt::ShiftModifier, b.Of(b.quit)}, Step{Qt::ShiftModifier, b.Editor()}}) {
+        Press(Qt::Key_F6, step.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), step.lands);
+    }
+
+    // On the label: the menu keys, Space and Enter open its menu, first entry selected.
+    Press(Qt::Key_F6, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), label);
+    struct Opening {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Opening& opening : {Opening{Qt::Key_Menu, Qt::NoModifier}, Opening{Qt::Key_F10, Qt::ShiftModifier},
+                                   Opening{Qt::Key_Down, Qt::AltModifier}, Opening{Qt::Key_Space, Qt::NoModifier}}) {
+        QString selected;
+        TakeSelectedEntry(&selected, false);
+        Press(opening.key, opening.modifiers);
+        EXPECT_EQ(selected, QStringLiteral("UTF8")) << opening.key;
+    }
+    QString selected;
+    WhenPopupOpens([&](QMenu* menu) {
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    Press(Qt::Key_Return);
+    EXPECT_EQ(b.log, std::vector<std::string>{"lbEncoding ASCII"});
+    EXPECT_EQ(b.label.Text().ToUtf8(), "ASCII");
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), b.Editor());
+}
+
+TEST_F(Controls, AssistiveTechnologyPressesEveryToolItemAndOpensEveryMenu) {
+    KeyboardBench b(*window);
+    Label& status = window->Make<Label>("lbStatusText");
+    status.SetBounds(100, 120, 60, 20);
+    const std::string whole = "Data successfully encoded, and this is more than the label can show.";
+    status.Text(whole);
+    window->Show();
+
+    struct Expected {
+        std::shared_ptr<ToolButton> item;
+        QStringList actions;
+        bool checkable;
+    };
+    for (const Expected& e : {Expected{b.quit, {QAccessibleActionInterface::pressAction()}, false},
+                              Expected{b.hash,
+                                       {QAccessibleActionInterface::pressAction(),
+                                        QAccessibleActionInterface::showMenuAction()},
+                                       false},
+                              Expected{b.wrap, {QAccessibleActionInterface::pressAction()}, true}}) {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(b.Of(e.item));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Name), e.item->Caption().ToQString());
+        EXPECT_EQ(button->actionInterface()->actionNames(), e.actions) << e.item->Name();
+        EXPECT_EQ(button->state().checkable, e.checkable);
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !b.log.empty() && b.log.back().rfind(e.item->Name(), 0) == 0; }))
+            << e.item->Name();
+    }
+    EXPECT_TRUE(b.wrap->Pushed());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(b.Of(b.quit))->text(QAccessible::Description),
+              QStringLiteral("Close the application."));
+    auto* more = b.bar.Widget()->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(more)->text(QAccessible::Name).isEmpty());
+
+    // The drop-down and the label's menu open on request, after the request has returned.
+    QString selected;
+    TakeSelectedEntry(&selected);
+    QAccessible::queryAccessibleInterface(b.Of(b.hash))->actionInterface()->doAction(
+        QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.log.back() == "tbHash to_crc32"; }));
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(b.label.Widget());
+    EXPECT_EQ(label->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::showMenuAction()});
+    EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("UTF8"));
+    TakeSelectedEntry(&selected);
+    label->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.log.back() == "lbEncoding UTF8"; }));
+
+    // A label without a menu only reads, and reads whole.
+    QAccessibleInterface* statusInfo = QAccessible::queryAccessibleInterface(status.Widget());
+    EXPECT_TRUE(statusInfo->actionInterface()->actionNames().isEmpty());
+    EXPECT_EQ(statusInfo->text(QAccessible::Name), QString::fromStdString(whole));
+}
+
+TEST_F(Controls, DropDownButtonLosesItsHoverFrameWhenThePointerLeftWhileItsMenuWasOpen) {
+    Toolbar& bar = window->Make<Toolbar>("Toolbar11");
+    auto hash = Button("tbHash", ToolButton::Styles::DropDownMenu, "Hash");
+    bar.Append(hash);
+    auto menu = std::make_shared<MenuItem>();
+    menu->Append(std::make_shared<MenuItem>("MD5", "to_md5"));
+    hash->DropDownMenu(menu);
+    window->Show();
+    QToolButton* button = ToolButtonOf(bar, *hash);
+    QTest::mouseMove(button, button->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->underMouse(); }));
+    // The pointer goes down into the menu, which then closes. On X11 no leave
+    // reaches the button while its menu holds the pointer: it still counts as under it.
+    WhenPopupOpens([&](QMenu* open) {
+        if (!open)
+            return;
+        QTest::mouseMove(open, QPoint(open->width() / 2, open->height() - 2));
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        open->close();
+    }, false);
+    button->showMenu();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->underMouse(); }));
 }

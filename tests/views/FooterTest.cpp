@@ -3,7 +3,10 @@
 // and the right-locked controls following the right edge.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLocale>
 #include <QPainter>
 
@@ -61,6 +64,34 @@ TEST_F(FooterTest, InstanceStreamEmptiesTheDesignedTexts) {
     EXPECT_EQ(Bytes(footer->lbBytes().Text()), "0 bytes");
     footer->StatusText(String::FromUtf8("Data successfully encoded."));
     EXPECT_EQ(Bytes(footer->StatusText()), "Data successfully encoded.");
+}
+
+TEST_F(FooterTest, StatusTooLongForItsWidthEndsInAnEllipsisAndIsReadWhole) {
+    auto* shown = static_cast<QLabel*>(Status().Widget());
+    const std::string welcome = "Welcome. Enter text or click 'Open...' to encode to or decode shown data.";
+    const std::string failure = "Decoding failed: character '%' at position 5 is not followed by two hexadecimal "
+                                "digits, so nothing was changed.";
+    struct Case {
+        std::string text;
+        double fontScale;
+        bool cut;
+    };
+    for (const Case& c : {Case{welcome, 1.0, false}, Case{failure, 1.0, true}, Case{welcome, 1.6, true}}) {
+        QFont font = shown->font();
+        font.setPointSizeF(QApplication::font().pointSizeF() * c.fontScale);
+        shown->setFont(font);
+        footer->StatusText(String::FromUtf8(c.text));
+        const QString whole = QString::fromStdString(c.text);
+        if (c.cut) {
+            EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << shown->text().toStdString();
+            EXPECT_LE(QFontMetrics(shown->font()).horizontalAdvance(shown->text()), shown->contentsRect().width());
+            EXPECT_TRUE(whole.startsWith(shown->text().chopped(1)));
+        } else {
+            EXPECT_EQ(shown->text(), whole);
+        }
+        EXPECT_EQ(Bytes(footer->StatusText()), c.text);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name), whole);
+    }
 }
 
 TEST_F(FooterTest, ByteCountWording) {

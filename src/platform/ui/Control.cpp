@@ -225,6 +225,15 @@ Window* Control::TrueWindow() const {
     return nullptr;
 }
 
+void Control::AccessibleName(const String& name) {
+    accessibleName_ = name;
+    if (QWidget* w = Widget()) {
+        w->setAccessibleName(ToQString(name));
+        if (QWidget* proxy = w->focusProxy())
+            proxy->setAccessibleName(ToQString(name));
+    }
+}
+
 void Control::MouseCursor(Cursor cursor) {
     if (QWidget* w = Widget()) {
         w->setCursor(ToShape(cursor));

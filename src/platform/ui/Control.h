@@ -50,6 +50,11 @@ public:
     // The window the control stands in, through any views; none before it is placed.
     Window* TrueWindow() const;
 
+    // What assistive technology calls the control (and the widget that takes its focus).
+    const String& AccessibleName() const { return accessibleName_; }
+    void AccessibleName(const String& name);
+    void AccessibleName(std::string_view name) { AccessibleName(String::FromUtf8(name)); }
+
     void MouseCursor(Cursor cursor);
     // The native window handle (0 when the platform has none).
     std::int64_t Handle() const;
@@ -68,6 +73,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string name_;
+    String accessibleName_;
     std::int64_t index_ = -2147483648LL;
     bool visible_ = true;
     FormOwner* owner_ = nullptr;

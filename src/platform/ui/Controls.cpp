@@ -3,10 +3,15 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+#include <QToolTip>
 
 #include "platform/ui/Internal.h"
 #include "platform/ui/Menu.h"
@@ -22,27 +27,120 @@ public:
     explicit LabelWidget(Label* owner) : owner_(owner) {}
     Label* owner_;
 
+    // A one-line label cut at its width ends in an ellipsis; the whole text
+    // stays its accessible name and shows as its tooltip.
+    void SetFullText(const QString& text) {
+        full_ = text;
+        setAccessibleName(text);
+        Fit();
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Fit();
+    }
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            Fit();
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride && IsMenuLabel(this)) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape || OpensMenu(key)) {
+                event->accept();
+                return true;
+            }
+        }
+        if (event->type() == QEvent::ToolTip && elided_ && toolTip().isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), full_, this);
+            return true;
+        }
+        return QLabel::event(event);
+    }
     void contextMenuEvent(QContextMenuEvent* event) override {
         if (!owner_)
             return;
         Label* label = owner_;
+        // From the keyboard the menu opens below the label, as a drop-down would.
+        const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+        const QPoint at = fromKeyboard ? QPoint(0, height()) : event->pos();
         auto base = std::make_shared<MenuItem>();
         Guarded("building the context menu of " + label->Name(), [&] {
-            label->ConstructContextualMenu.Raise(*label, *base, event->pos().x(), event->pos().y());
+            label->ConstructContextualMenu.Raise(*label, *base, at.x(), at.y());
         });
         if (base->Count() == 0)
             return;
         event->accept();
-        if (MenuItem* chosen = ExecContextMenu(*base, event->globalPos(), this))
+        if (MenuItem* chosen = ExecContextMenu(*base, mapToGlobal(at), this, fromKeyboard))
             Guarded("handling the context menu of " + label->Name(),
                     [&] { label->ContextualMenuAction.Raise(*label, *chosen); });
     }
+    // A label with a menu is reached with F6: Space, Enter and the menu keys
+    // open the menu, Esc goes back.
+    bool OpensMenu(const QKeyEvent* key) const {
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        return IsMenuKey(key) || (plain && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
+                                            key->key() == Qt::Key_Enter));
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (IsMenuLabel(this) && OpensMenu(event)) {
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, height()), mapToGlobal(QPoint(0, height())));
+            contextMenuEvent(&menu);
+            return;
+        }
+        if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+            FocusContent(this);
+            return;
+        }
+        QLabel::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QStylePainter painter(this);
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.backgroundColor = palette().color(backgroundRole());
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    }
+
+private:
+    void Fit() {
+        if (wordWrap()) {
+            elided_ = false;
+            QLabel::setText(full_);
+            return;
+        }
+        const QFontMetrics metrics(font());
+        const int room = contentsRect().width() - 2 * margin();
+        QStringList lines = full_.split(QLatin1Char('\n'));
+        elided_ = false;
+        for (QString& line : lines) {
+            const QString cut = metrics.elidedText(line, Qt::ElideRight, room);
+            if (cut != line) {
+                elided_ = true;
+                line = cut;
+            }
+        }
+        QLabel::setText(lines.join(QLatin1Char('\n')));
+    }
+
+    QString full_;
+    bool elided_ = false;
 };
 } // namespace
 
+bool IsMenuLabel(const QWidget* widget) {
+    auto* label = dynamic_cast<const LabelWidget*>(widget);
+    return label && label->owner_ && label->owner_->ConstructContextualMenu.HasHandler();
+}
+
 Label::Label() : TextControl(new LabelWidget(this)) {
     auto* w = static_cast<QLabel*>(Widget());
+    MarkLabel(w);
     w->setTextFormat(Qt::PlainText);
     w->setWordWrap(false);
     w->setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -66,17 +164,24 @@ const PropertyTable& Label::ClassProperties() {
 
 String Label::Text() const { return text_; }
 
+namespace {
+// Shown with plain line feeds (a CR would draw as a glyph); read back exactly as set.
+QString ShownText(const String& text) {
+    QString shown = ToQString(text);
+    return shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+} // namespace
+
 void Label::Text(const String& text) {
     text_ = String::FromUtf8(text.ToUtf8());
-    // Shown with plain line feeds (a CR would draw as a glyph); read back exactly as set.
-    QString shown = ToQString(text);
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    static_cast<QLabel*>(Widget())->setText(shown);
+    static_cast<LabelWidget*>(Widget())->SetFullText(ShownText(text));
 }
 
 void Label::Multiline(bool value) {
     multiline_ = value;
-    static_cast<QLabel*>(Widget())->setWordWrap(value);
+    auto* w = static_cast<LabelWidget*>(Widget());
+    w->setWordWrap(value);
+    w->SetFullText(ShownText(text_));
     TextAlignment(TextControl::TextAlignment());
 }
 

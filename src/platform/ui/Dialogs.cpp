@@ -108,7 +108,8 @@ MessageDialogButton* RunMessage(MessageDialog& dialog, QWidget* parent) {
     case 3: box.setIcon(QMessageBox::Question); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
     }
-    box.setWindowTitle(dialog.Title.IsEmpty() ? QApplication::applicationDisplayName() : ToQString(dialog.Title));
+    // Untitled boxes carry the program's name, not the executable's.
+    box.setWindowTitle(dialog.Title.IsEmpty() ? QStringLiteral(TARNEX_PROGRAM_NAME) : ToQString(dialog.Title));
     box.setText(ToQString(dialog.Message));
     if (!dialog.Explanation.IsEmpty())
         box.setInformativeText(ToQString(dialog.Explanation));

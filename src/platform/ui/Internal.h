@@ -19,6 +19,11 @@
 #include "platform/data/String.h"
 #include "platform/ui/Control.h"
 
+class QKeyEvent;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
 namespace platform {
 
 class Window;
@@ -89,9 +94,27 @@ bool AnyOtherWindowOpen(const Window* window);
 // Gives a self-drawn control's widget an accessible interface with the role
 // (a QAccessible::Role) and the name.
 void MarkDrawnControl(QWidget* widget, int role, const QString& name);
+// Gives a label's widget the accessible interface of the platform's labels.
+void MarkLabel(QWidget* widget);
+// Installs the platform's accessible interfaces (once; before the first is asked for).
+void EnsureAccessibleFactory();
 
 // Shows the menu tree of `base` as a context menu at the global position and
-// returns the chosen item, or none.
-MenuItem* ExecContextMenu(MenuItem& base, const QPoint& globalPos, QWidget* parent);
+// returns the chosen item, or none. Opened from the keyboard, its first entry is selected.
+MenuItem* ExecContextMenu(MenuItem& base, const QPoint& globalPos, QWidget* parent, bool fromKeyboard = false);
+
+// Keyboard panes of a window (F6, Shift+F6; Esc back to the content).
+void InstallPaneKeys(QWidget* window);
+// Gives the focus back to the content of from's window.
+void FocusContent(QWidget* from);
+// The keys that open a control's menu: the Menu key, Shift+F10, Alt+Down.
+bool IsMenuKey(const QKeyEvent* event);
+// The next time the menu shows, its first entry is selected, as when a menu is opened from the keyboard.
+void SelectFirstEntryWhenShown(QMenu* menu);
+// A label that offers a context menu (a pane of its own).
+bool IsMenuLabel(const QWidget* widget);
+// The tool buttons of the toolbar that the keyboard moves between: shown and
+// enabled, in their order, the extension toggle last.
+std::vector<QToolButton*> ToolbarButtons(QToolBar* bar);
 
 } // namespace platform

@@ -128,9 +128,11 @@ MenuItem* MenuItemOfAction(QAction* action) {
     return action ? static_cast<MenuItem*>(action->data().value<void*>()) : nullptr;
 }
 
-MenuItem* ExecContextMenu(MenuItem& base, const QPoint& globalPos, QWidget* parent) {
+MenuItem* ExecContextMenu(MenuItem& base, const QPoint& globalPos, QWidget* parent, bool fromKeyboard) {
     std::unique_ptr<QMenu> menu(base.BuildQMenu());
     menu->setParent(parent, menu->windowFlags());
+    if (fromKeyboard)
+        SelectFirstEntryWhenShown(menu.get());
     QAction* chosen = menu->exec(globalPos);
     menu->setParent(nullptr);
     return MenuItemOfAction(chosen);

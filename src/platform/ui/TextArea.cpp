@@ -322,7 +322,7 @@ void TextArea::AllowStyledText(bool value) {
     QWidget* w = impl_->editor->widget();
     impl_->layout->addWidget(w);
     impl_->frame->setFocusProxy(w);
-    w->setAccessibleName(QStringFromUtf8(Name()));
+    w->setAccessibleName(ToQString(AccessibleName()));
     impl_->editor->setText(std::move(text));
     impl_->editor->setReadOnly(readOnly_);
     impl_->editor->setWordWrap(!hasHorizontalScrollbar_);

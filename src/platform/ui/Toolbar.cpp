@@ -2,14 +2,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
+#include <QHoverEvent>
 #include <QIcon>
-#include <QLayout>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QPixmap>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
+#include <functional>
 
 #include "platform/ui/Internal.h"
 #include "platform/ui/Menu.h"
@@ -30,7 +37,113 @@ public:
         return false;
     }
 };
+
+enum class Move { Previous, Next, First, Last };
+
+// Along the toolbar, round at its ends.
+void MoveFocus(QToolButton* from, Move move) {
+    QToolBar* bar = qobject_cast<QToolBar*>(from->parentWidget());
+    const std::vector<QToolButton*> buttons = bar ? ToolbarButtons(bar) : std::vector<QToolButton*>();
+    if (buttons.empty())
+        return;
+    const std::size_t n = buttons.size();
+    const std::size_t at = std::size_t(std::find(buttons.begin(), buttons.end(), from) - buttons.begin());
+    std::size_t to = 0;
+    switch (move) {
+    case Move::Previous: to = at >= n ? n - 1 : (at + n - 1) % n; break;
+    case Move::Next: to = at >= n ? 0 : (at + 1) % n; break;
+    case Move::First: to = 0; break;
+    case Move::Last: to = n - 1; break;
+    }
+    buttons[to]->setFocus(Qt::ShortcutFocusReason);
+}
+
+// The keyboard on a focused tool button: arrows, Home and End move along the
+// toolbar, Enter presses (Space does by itself), the menu keys open a
+// drop-down, Esc and Tab go back to the content.
+class ToolbarKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (!button || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        std::function<void()> act;
+        if (IsMenuKey(key)) {
+            act = [button] {
+                if (QMenu* menu = button->menu()) {
+                    SelectFirstEntryWhenShown(menu);
+                    button->showMenu();
+                } else if (button->popupMode() == QToolButton::InstantPopup || !button->defaultAction()) {
+                    button->click(); // the extension toggle
+                }
+            };
+        } else if (plain || key->key() == Qt::Key_Backtab) {
+            // Along the toolbar's line; the arrows across it do nothing (a button would take them as Tab).
+            auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+            const bool vertical = bar && bar->orientation() == Qt::Vertical;
+            switch (key->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Up:
+                act = [button, vertical, key = key->key()] {
+                    if (vertical == (key == Qt::Key_Up))
+                        MoveFocus(button, Move::Previous);
+                };
+                break;
+            case Qt::Key_Right:
+            case Qt::Key_Down:
+                act = [button, vertical, key = key->key()] {
+                    if (vertical == (key == Qt::Key_Down))
+                        MoveFocus(button, Move::Next);
+                };
+                break;
+            case Qt::Key_Home: act = [button] { MoveFocus(button, Move::First); }; break;
+            case Qt::Key_End: act = [button] { MoveFocus(button, Move::Last); }; break;
+            case Qt::Key_Return:
+            case Qt::Key_Enter: act = [button] { button->click(); }; break;
+            case Qt::Key_Escape:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab: act = [button] { FocusContent(button); }; break;
+            default: break;
+            }
+        }
+        if (!act)
+            return false;
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            act();
+        return true;
+    }
+};
+
+constexpr const char* kExtension = "qt_toolbar_ext_button";
+
+// Once a drop-down menu has closed, the pointer may have left the button while
+// the menu held it: the button would keep its hover frame until touched again.
+void DropHoverUnlessUnderPointer(QToolButton* button) {
+    if (button->rect().contains(button->mapFromGlobal(QCursor::pos())))
+        return;
+    button->setAttribute(Qt::WA_UnderMouse, false);
+    const QPointF outside(-1, -1);
+    QHoverEvent leave(QEvent::HoverLeave, outside, button->mapToGlobal(outside), outside);
+    QApplication::sendEvent(button, &leave);
+    button->update();
+}
 } // namespace
+
+std::vector<QToolButton*> ToolbarButtons(QToolBar* bar) {
+    std::vector<QToolButton*> buttons;
+    for (QAction* action : bar->actions())
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
+            if (button->isVisible() && button->isEnabled())
+                buttons.push_back(button);
+    if (auto* more = bar->findChild<QToolButton*>(QLatin1String(kExtension), Qt::FindDirectChildrenOnly))
+        if (more->isVisible() && more->isEnabled())
+            buttons.push_back(more);
+    return buttons;
+}
 
 // ---- ToolItem -----------------------------------------------------------------
 
@@ -42,6 +155,11 @@ void ToolItem::Caption(const String& caption) { caption_ = caption; Sync(); }
 // and a full Sync would rebuild the icon each time.
 void ToolItem::Enabled(bool value) {
     enabled_ = value;
+    // A button that goes off under the keyboard hands the focus to its neighbour, not out of the toolbar.
+    if (!value && action_ && toolbar_)
+        if (auto* button = qobject_cast<QToolButton*>(static_cast<QToolBar*>(toolbar_->Widget())->widgetForAction(action_));
+            button && button->hasFocus())
+            MoveFocus(button, Move::Next);
     if (action_)
         action_->setEnabled(value);
     if (widget_)
@@ -103,6 +221,9 @@ void ToolButton::Sync() {
                 for (std::size_t i = 0; i < dropDownMenu_->Count(); ++i)
                     menu->addAction(dropDownMenu_->Item(i)->Action());
             });
+            QObject::connect(menu, &QMenu::aboutToHide, button, [button] {
+                QTimer::singleShot(0, button, [button] { DropHoverUnlessUnderPointer(button); });
+            });
             QObject::connect(menu, &QMenu::triggered, menu, [this](QAction* action) {
                 MenuItem* chosen = MenuItemOfAction(action);
                 Toolbar* bar = toolbar_;
@@ -133,6 +254,11 @@ Toolbar::Toolbar() : Control(new QToolBar) {
     QFont captions = QApplication::font();
     captions.setPointSizeF(captions.pointSizeF() * 0.9);
     bar->setFont(captions);
+    EnsureAccessibleFactory();
+    if (auto* more = bar->findChild<QToolButton*>(QLatin1String(kExtension), Qt::FindDirectChildrenOnly)) {
+        more->setAccessibleName(QStringLiteral("More tool items"));
+        more->installEventFilter(new ToolbarKeys(more));
+    }
 }
 
 Toolbar::~Toolbar() {
@@ -184,6 +310,7 @@ void Toolbar::Append(std::shared_ptr<ToolItem> item) {
         bar->addAction(action);
         if (auto* toolButton = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
             toolButton->installEventFilter(new NoAutoTooltip(toolButton));
+            toolButton->installEventFilter(new ToolbarKeys(toolButton));
             toolButton->setObjectName(QStringFromUtf8(item->Name()));
         }
         QObject::connect(action, &QAction::triggered, action, [this, raw, button](bool checked) {

@@ -301,6 +301,7 @@ void Window::Open() {
     if (closed_)
         return;
     ApplyTabOrder();
+    InstallPaneKeys(w);
     // Keyboard: Return presses the default button, Esc the cancel button or closes a dialog.
     std::vector<PushButton*> buttons;
     std::function<void(FormOwner&)> collect = [&](FormOwner& owner) {
