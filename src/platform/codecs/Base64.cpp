@@ -3,6 +3,8 @@
 #include "platform/codecs/CodecTables.h"
 #include "platform/codecs/Simd.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace platform::codecs {
@@ -19,6 +21,29 @@ void EncodeGroup(const std::uint8_t* in, std::uint8_t* out) {
     out[3] = static_cast<std::uint8_t>(kBase64Alphabet[v & 63]);
 }
 
+static_assert(std::endian::native == std::endian::little, "the word-wise paths assume little-endian words");
+
+// The two characters of each 12-bit value, first one in the low byte.
+constexpr auto kBase64Pairs = [] {
+    std::array<std::uint16_t, 4096> t{};
+    for (unsigned v = 0; v < 4096; ++v)
+        t[v] = static_cast<std::uint16_t>(static_cast<unsigned char>(kBase64Alphabet[v >> 6])
+                                          | static_cast<unsigned char>(kBase64Alphabet[v & 63]) << 8);
+    return t;
+}();
+
+// The 12-bit value of each pair of characters (the first in the low byte of
+// the index), or 0x8000 where either is not a Base64 digit.
+const std::array<std::uint16_t, 65536> kPairValue = [] {
+    std::array<std::uint16_t, 65536> t{};
+    for (unsigned first = 0; first < 256; ++first)
+        for (unsigned second = 0; second < 256; ++second) {
+            const unsigned a = kBase64Value[first], b = kBase64Value[second];
+            t[first | second << 8] = static_cast<std::uint16_t>(a < 64 && b < 64 ? a << 6 | b : 0x8000);
+        }
+    return t;
+}();
+
 // Unwrapped Base64 with padding.
 std::size_t EncodeFlat(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
     std::uint8_t* const start = out;
@@ -26,6 +51,16 @@ std::size_t EncodeFlat(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
     if (const Kernels* k = ActiveKernels(); k && n >= 64) {
         i = k->base64EncodeFlat(in, n, out);
         out += i / 3 * 4;
+    }
+    // Six bytes at a time, read as one word, their eight characters written as one.
+    for (; i + 8 <= n; i += 6, out += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, in + i, 8);
+        v = __builtin_bswap64(v);
+        const std::uint64_t text = kBase64Pairs[v >> 52] | std::uint64_t(kBase64Pairs[(v >> 40) & 0xFFF]) << 16
+                                   | std::uint64_t(kBase64Pairs[(v >> 28) & 0xFFF]) << 32
+                                   | std::uint64_t(kBase64Pairs[(v >> 16) & 0xFFF]) << 48;
+        std::memcpy(out, &text, 8);
     }
     for (; i + 3 <= n; i += 3, out += 4) EncodeGroup(in + i, out);
     const std::size_t rest = n - i;
@@ -124,8 +159,18 @@ DecodeIntoResult DecodeBase64Into(std::span<const std::uint8_t> text, std::uint8
     int count = 0;            // characters in the current group
     std::size_t groupStart = 0;
     for (; i < n; ++i) {
-        // Whole groups of four Base64 characters in a row, the common case.
+        // Whole groups of four Base64 characters in a row, the common case:
+        // two at a time, their six bytes written as one word while the text runs on.
         if (count == 0) {
+            for (; i + 12 <= n; i += 8, o += 6) {
+                std::uint64_t chars;
+                std::memcpy(&chars, in + i, 8);
+                const std::uint32_t p0 = kPairValue[chars & 0xFFFF], p1 = kPairValue[(chars >> 16) & 0xFFFF],
+                                    p2 = kPairValue[(chars >> 32) & 0xFFFF], p3 = kPairValue[chars >> 48];
+                if ((p0 | p1 | p2 | p3) & 0x8000) break;
+                const std::uint64_t bytes = __builtin_bswap64((std::uint64_t(p0 << 12 | p1) << 24 | (p2 << 12 | p3)) << 16);
+                std::memcpy(out + o, &bytes, 8);
+            }
             for (; i + 4 <= n; i += 4, o += 3) {
                 const std::uint8_t a = kBase64Value[in[i]], b = kBase64Value[in[i + 1]],
                                    c = kBase64Value[in[i + 2]], d = kBase64Value[in[i + 3]];

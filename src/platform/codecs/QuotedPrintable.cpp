@@ -3,6 +3,8 @@
 #include "platform/codecs/CodecTables.h"
 #include "platform/codecs/Simd.h"
 
+#include <array>
+
 namespace platform::codecs {
 
 using namespace detail;
@@ -10,6 +12,15 @@ using namespace detail;
 namespace {
 
 bool IsBlank(std::uint8_t c) { return c == ' ' || c == '\t'; }
+
+// Bytes written as they are: printable ones but "=" always, blanks unless a line break or the end follows.
+constexpr std::uint8_t kBlankLiteral = 2;
+constexpr auto kQpLiteral = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 33; c <= 126; ++c) t[c] = c != '=';
+    t[' '] = t['\t'] = kBlankLiteral;
+    return t;
+}();
 
 // The encoder, writing when `kWrite` and only counting otherwise.
 template <bool kWrite>
@@ -43,6 +54,14 @@ std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
         const std::size_t step = misses++ ? 64 : 4;
         const std::size_t stop = (n - i > step) ? i + step : n;
         while (i < stop) {
+            // A run of printable bytes, and blanks before anything but CR, that fits on the line as it is.
+            for (; i < stop && column < kMax - 1; ++i, ++column) {
+                const std::uint8_t b = in[i];
+                if (!kQpLiteral[b] || (kQpLiteral[b] == kBlankLiteral && (i + 1 == n || in[i + 1] == '\r'))) break;
+                if constexpr (kWrite) out[o] = b;
+                ++o;
+            }
+            if (i == stop) break;
             const std::uint8_t c = in[i];
             if (breakAt(i)) {
                 if constexpr (kWrite) {

@@ -31,9 +31,8 @@ std::size_t SkipAscii(const std::uint8_t* p, std::size_t i, std::size_t n) {
     return i;
 }
 
-// A table-driven automaton: one lookup for the byte's class and one for the
-// next state, with no branch that depends on the data, so mixed text costs
-// no mispredictions.
+// A table-driven automaton with no branch that depends on the data, so mixed
+// text costs no mispredictions.
 enum State : std::uint8_t { kAccept, kReject, kNeed1, kNeed2, kNeed3, kAfterE0, kAfterED, kAfterF0, kAfterF4, kStates };
 enum Class : std::uint8_t {
     kAscii, kCont80, kCont90, kContA0, kBad, kLead2, kLeadE0, kLead3, kLeadED, kLeadF0, kLead4, kLeadF4, kClasses
@@ -89,24 +88,39 @@ constexpr std::array<std::uint8_t, kTableSize> MakeTransitions() {
 constexpr auto kClassOf = MakeClasses();
 constexpr auto kNext = MakeTransitions();
 
+// The automaton folded into one word per byte: state s sits at bit 6 * s, and
+// the word's field there holds the next state's position. The next position
+// depends on the current one only through a shift, so a byte costs one shift
+// in the chain that runs from byte to byte.
+static_assert(kStates * 6 <= 64);
+constexpr auto kRows = [] {
+    std::array<std::uint64_t, 256> rows{};
+    for (int b = 0; b < 256; ++b)
+        for (int s = 0; s < kStates; ++s)
+            rows[static_cast<std::size_t>(b)] |= std::uint64_t{6} * kNext[static_cast<std::size_t>(s) * kClasses + kClassOf[static_cast<std::size_t>(b)]]
+                                                  << (6 * s);
+    return rows;
+}();
+constexpr std::uint64_t kAcceptAt = 6 * kAccept, kRejectAt = 6 * kReject;
+
 } // namespace
 
 bool IsValidUtf8Plain(std::span<const std::uint8_t> bytes) {
     const std::uint8_t* p = bytes.data();
     const std::size_t n = bytes.size();
     std::size_t i = 0;
-    std::uint8_t state = kAccept;
+    std::uint64_t at = kAcceptAt;
     while (i < n) {
-        if (state == kAccept) {
+        if ((at & 63) == kAcceptAt) {
             i = SkipAscii(p, i, n);
             if (i >= n) break;
         }
         // A run of bytes through the automaton, then a look for the way out.
         const std::size_t stop = std::min(n, i + 64);
-        for (; i < stop; ++i) state = kNext[state * kClasses + kClassOf[p[i]]];
-        if (state == kReject) return false;
+        for (; i < stop; ++i) at = kRows[p[i]] >> (at & 63);
+        if ((at & 63) == kRejectAt) return false;
     }
-    return state == kAccept;
+    return (at & 63) == kAcceptAt;
 }
 
 #if defined(__x86_64__)
