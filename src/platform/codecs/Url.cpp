@@ -3,9 +3,35 @@
 #include "platform/codecs/CodecTables.h"
 #include "platform/codecs/Simd.h"
 
+#include <array>
+#include <cstring>
+
 namespace platform::codecs {
 
 using namespace detail;
+
+namespace {
+
+// Each byte's text, packed in a word with the first character lowest; its length.
+struct Escaped {
+    std::array<std::uint32_t, 256> text{};
+    std::array<std::uint8_t, 256> length{};
+};
+constexpr Escaped kEscaped = [] {
+    Escaped e;
+    for (unsigned c = 0; c < 256; ++c) {
+        if (kUrlUnreserved[c]) {
+            e.text[c] = c;
+            e.length[c] = 1;
+        } else {
+            e.text[c] = '%' | unsigned(kHexDigitsUpper[c >> 4]) << 8 | unsigned(kHexDigitsUpper[c & 15]) << 16;
+            e.length[c] = 3;
+        }
+    }
+    return e;
+}();
+
+} // namespace
 
 std::size_t URLComponentEncodedSize(std::span<const std::uint8_t> data) {
     std::size_t escaped = 0;
@@ -21,6 +47,11 @@ std::size_t EncodeURLComponentInto(std::span<const std::uint8_t> data, std::uint
     std::size_t i = 0;
     std::size_t o = 0;
     if (const Kernels* k = ActiveKernels(); k && n >= 64) o = k->urlEncode(in, n, out, &i);
+    // A word written per byte, without a branch on its kind; the next bytes' text covers the spare ones.
+    for (; i + 4 <= n; ++i) {
+        std::memcpy(out + o, &kEscaped.text[in[i]], 4);
+        o += kEscaped.length[in[i]];
+    }
     for (; i < n; ++i) {
         const std::uint8_t c = in[i];
         if (kUrlUnreserved[c]) {
