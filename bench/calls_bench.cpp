@@ -7,7 +7,9 @@
 
 #include <QByteArray>
 
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 #include <fstream>
 #include <string>
@@ -105,7 +107,10 @@ void RegisterAll() {
 } // namespace
 
 int main(int argc, char** argv) {
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);  // results get pages of their own, never reused ones
+    // Results get pages of their own, never reused ones.
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     RegisterAll();
     return bench::RunRegistered(argc, argv);
 }

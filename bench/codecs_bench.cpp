@@ -20,7 +20,9 @@
 
 #include <openssl/evp.h>
 
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -229,7 +231,9 @@ int main(int argc, char** argv) {
     }
     platform::cpu::SetTier(tier);
     // Results of a megabyte and more get pages of their own on both sides, never reused ones.
+#if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     benchmark::AddCustomContext("tier", platform::cpu::TierName(tier));
     std::fprintf(stderr, "tier measured: %s\n", platform::cpu::TierName(tier));
     RegisterAll();
