@@ -3,6 +3,8 @@
 // tier. A tier's table holds one entry per kernel; the plain tier has none.
 #pragma once
 
+#include "platform/codecs/CodecTables.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -43,6 +45,55 @@ struct Kernels {
     std::size_t (*qpEncodeChunk)(const std::uint8_t* in, std::size_t avail, std::uint8_t* out, unsigned* column,
                                  std::size_t* written);
 };
+
+// The parts of the Base64 decoders that do not depend on the vector width.
+
+// Decodes the whole groups of `count` six-bit values; returns the end of the output.
+inline std::uint8_t* DecodeValueGroups(const std::uint8_t* values, unsigned count, std::uint8_t* out) {
+    for (unsigned k = 0; k + 4 <= count; k += 4, out += 3) {
+        const std::uint32_t v = (std::uint32_t(values[k]) << 18) | (std::uint32_t(values[k + 1]) << 12)
+                                | (std::uint32_t(values[k + 2]) << 6) | values[k + 3];
+        out[0] = static_cast<std::uint8_t>(v >> 16);
+        out[1] = static_cast<std::uint8_t>(v >> 8);
+        out[2] = static_cast<std::uint8_t>(v);
+    }
+    return out;
+}
+
+// Where the text of the last `digits` Base64 digits before `end` starts: a part
+// group is left to the plain decoder with the text it came from.
+inline std::size_t BackOverDigits(const std::uint8_t* in, std::size_t end, unsigned digits) {
+    while (digits > 0)
+        if (kBase64Value[in[--end]] < 64) --digits;
+    return end;
+}
+
+// The parts of the quoted-printable kernels that do not depend on the vector width.
+
+// Of a block's first `limit` bytes of literal text (line feeds at the bits of
+// `lf`, each after a CR), how many fit before a line would need a soft break;
+// *column moves on past them when there are any.
+inline unsigned QpLiteralFit(std::uint64_t lf, unsigned limit, unsigned* column) {
+    unsigned col = *column;
+    unsigned lineStart = 0;
+    for (std::uint64_t m = lf & (limit >= 64 ? ~0ull : (1ull << limit) - 1); m; m &= m - 1) {
+        const unsigned j = static_cast<unsigned>(__builtin_ctzll(m));
+        if (col + (j - 1 - lineStart) > 76) break;
+        col = 0;
+        lineStart = j + 1;
+    }
+    if (limit > lineStart && col + (limit - lineStart) > 75) limit = col >= 75 ? lineStart : lineStart + 75 - col;
+    if (limit > lineStart) col += limit - lineStart;
+    if (limit) *column = col;
+    return limit;
+}
+
+// After a chunk of `total` characters, with a soft break after the first
+// `before` of them when `softBreak`: the column and the bytes written.
+inline void QpChunkEnd(bool softBreak, unsigned total, unsigned before, unsigned* column, std::size_t* written) {
+    *column = softBreak ? total - before : *column + total;
+    *written = softBreak ? total + 3 : total;
+}
 
 // The table of the active tier, or nullptr on the plain tier.
 const Kernels* ActiveKernels();

@@ -215,13 +215,8 @@ TARNEX_AVX2 std::uint8_t* DecodeStaged(std::uint8_t* stage, unsigned* count, std
         }
     }
     if (all) {
-        for (; k + 4 <= *count; k += 4, out += 3) {
-            const std::uint32_t v = (std::uint32_t(stage[k]) << 18) | (std::uint32_t(stage[k + 1]) << 12)
-                                    | (std::uint32_t(stage[k + 2]) << 6) | stage[k + 3];
-            out[0] = static_cast<std::uint8_t>(v >> 16);
-            out[1] = static_cast<std::uint8_t>(v >> 8);
-            out[2] = static_cast<std::uint8_t>(v);
-        }
+        out = DecodeValueGroups(stage + k, *count - k, out);
+        k = *count / 4 * 4;
     }
     std::memmove(stage, stage + k, *count - k);
     *count -= k;
@@ -302,12 +297,7 @@ TARNEX_AVX2 std::size_t Base64Decode(const std::uint8_t* in, std::size_t n, std:
         if (count >= kStage) out = DecodeStaged(stage, &count, out, end, false);
     }
     out = DecodeStaged(stage, &count, out, end, true);
-    // A part group is left to the caller with the text it came from.
-    for (unsigned left = count; left > 0;) {
-        --i;
-        if (kBase64Value[in[i]] < 64) --left;
-    }
-    *consumed = i;
+    *consumed = BackOverDigits(in, i, count);
     return static_cast<std::size_t>(out - start);
 }
 
@@ -446,20 +436,10 @@ TARNEX_AVX2 std::size_t QpEncodeBlock(const std::uint8_t* in, std::size_t avail,
                          | (lf & ~(cr << 1));
     unsigned limit = bad ? static_cast<unsigned>(_tzcnt_u32(bad)) : 32;
     // Stop too where a line would need a soft break.
-    unsigned col = *column;
-    unsigned lineStart = 0;
-    for (unsigned m = lf & LowMask32(limit); m; m &= m - 1) {
-        const unsigned j = static_cast<unsigned>(_tzcnt_u32(m));
-        if (col + (j - 1 - lineStart) > 76) break;
-        col = 0;
-        lineStart = j + 1;
-    }
-    if (limit > lineStart && col + (limit - lineStart) > 75) limit = col >= 75 ? lineStart : lineStart + 75 - col;
-    if (limit > lineStart) col += limit - lineStart;
+    limit = QpLiteralFit(lf, limit, column);
     if (limit == 0) return 0;
     // The bytes stored past `limit` lie within what the rest of the input writes.
     if (out) Store(out, c);
-    *column = col;
     return limit;
 }
 
@@ -523,13 +503,7 @@ TARNEX_AVX2 std::size_t QpEncodeChunk(const std::uint8_t* in, std::size_t avail,
             Escape16(x, escaped, '=', out);
         }
     }
-    if (brk < limit) {
-        *column = total - before;
-        *written = total + 3;
-    } else {
-        *column = col + total;
-        *written = total;
-    }
+    QpChunkEnd(brk < limit, total, before, column, written);
     return limit;
 }
 

@@ -175,19 +175,8 @@ TARNEX_AVX512 std::size_t Base64DecodeVbmi(const std::uint8_t* in, std::size_t n
     // Whole groups of the pending values; the rest is left to the caller with the text behind it.
     alignas(64) std::uint8_t rest[64];
     _mm512_store_si512(rest, pending);
-    const unsigned whole = count / 4 * 4;
-    for (unsigned k = 0; k < whole; k += 4, out += 3) {
-        const std::uint32_t v = (std::uint32_t(rest[k]) << 18) | (std::uint32_t(rest[k + 1]) << 12)
-                                | (std::uint32_t(rest[k + 2]) << 6) | rest[k + 3];
-        out[0] = static_cast<std::uint8_t>(v >> 16);
-        out[1] = static_cast<std::uint8_t>(v >> 8);
-        out[2] = static_cast<std::uint8_t>(v);
-    }
-    for (unsigned left = count - whole; left > 0;) {
-        --i;
-        if (kBase64Value[in[i]] < 64) --left;
-    }
-    *consumed = i;
+    out = DecodeValueGroups(rest, count, out);
+    *consumed = BackOverDigits(in, i, count % 4);
     return static_cast<std::size_t>(out - start);
 }
 
@@ -349,19 +338,9 @@ TARNEX_AVX512 std::size_t QpEncodeBlockAvx512(const std::uint8_t* in, std::size_
                               | (lf & ~(cr << 1));
     unsigned limit = bad ? static_cast<unsigned>(_tzcnt_u64(bad)) : 64;
     // Stop too where a line would need a soft break.
-    unsigned col = *column;
-    unsigned lineStart = 0;
-    for (std::uint64_t m = lf & LowMask(limit); m; m &= m - 1) {
-        const unsigned j = static_cast<unsigned>(_tzcnt_u64(m));
-        if (col + (j - 1 - lineStart) > 76) break;
-        col = 0;
-        lineStart = j + 1;
-    }
-    if (limit > lineStart && col + (limit - lineStart) > 75) limit = col >= 75 ? lineStart : lineStart + 75 - col;
-    if (limit > lineStart) col += limit - lineStart;
+    limit = QpLiteralFit(lf, limit, column);
     if (limit == 0) return 0;
     if (out) _mm512_storeu_si512(out, c);
-    *column = col;
     return limit;
 }
 
@@ -432,13 +411,7 @@ TARNEX_AVX512 std::size_t QpEncodeChunkVbmi2(const std::uint8_t* in, std::size_t
             _mm512_mask_storeu_epi8(out, LowMask(total), _mm512_maskz_compress_epi8(keep, v));
         }
     }
-    if (brk < limit) {
-        *column = total - before;
-        *written = total + 3;
-    } else {
-        *column = col + total;
-        *written = total;
-    }
+    QpChunkEnd(brk < limit, total, before, column, written);
     return limit;
 }
 
