@@ -118,7 +118,7 @@ private:
     // Makes the buffer hold the shown text's bytes again after edits.
     void TakeShownTextIntoBuffer();
     // Reports a failed file operation and puts the window back as it was.
-    void ReportFileError(const platform::String& what, const QString& reason);
+    void ReportFileError(const platform::String& what, const platform::String& reason);
 
     platform::TextEncoding Encoding;
     platform::MemoryBlock mRawData;

@@ -25,7 +25,7 @@ namespace {
 
 String Text(const std::string& utf8) { return String::FromUtf8(utf8); }
 
-std::string Quoted(const platform::FolderItem& f) { return "'" + f.NativePath().toStdString() + "'"; }
+std::string Quoted(const platform::FolderItem& f) { return "'" + String::FromQString(f.NativePath()).ToUtf8() + "'"; }
 
 } // namespace
 
@@ -115,7 +115,7 @@ void WindowMain::LoadFile(const platform::FolderItem& f) {
         else if (read.error->step == Step::Changed)
             ReportFileError(Text(Quoted(f) + " changed while it was read"), {});
         else
-            ReportFileError(Text("Reading file " + Quoted(f) + " failed"), read.error->reason);
+            ReportFileError(Text("Reading file " + Quoted(f) + " failed"), String::FromQString(read.error->reason));
         return;
     }
 
@@ -145,7 +145,7 @@ void WindowMain::ToolBar_SaveFile() {
                      : platform::BinaryStream::WriteAll(f, mRawData);
     platform::SetApplicationCursor(Cursor::StandardPointer);
     if (error) {
-        ReportFileError(Text("Writing file " + Quoted(f) + " failed"), error->reason);
+        ReportFileError(Text("Writing file " + Quoted(f) + " failed"), String::FromQString(error->reason));
         return;
     }
     ShowStatus("File successfully written.");
@@ -167,11 +167,11 @@ std::int64_t WindowMain::ShowMessage(const String& message, const String& action
     return 0;
 }
 
-void WindowMain::ReportFileError(const String& what, const QString& reason) {
+void WindowMain::ReportFileError(const String& what, const String& reason) {
     ContainerTextArea1().Enabled(true);
     platform::SetApplicationCursor(Cursor::StandardPointer);
-    ShowStatus(Text(what.ToUtf8() + (reason.isEmpty() ? "" : ": " + reason.toStdString()) + "."));
-    ShowMessage(Text(what.ToUtf8() + "."), String::FromUtf8("OK"), false, Text(reason.toStdString()), this);
+    ShowStatus(Text(what.ToUtf8() + (reason.IsEmpty() ? "" : ": " + reason.ToUtf8()) + "."));
+    ShowMessage(Text(what.ToUtf8() + "."), String::FromUtf8("OK"), false, reason, this);
 }
 
 } // namespace tarnex
