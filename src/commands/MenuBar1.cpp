@@ -11,6 +11,7 @@ struct MenuEntry {
     const char* text;
     std::optional<const char*> commandKey; // none: left alone (the separators)
     bool quits = false;
+    platform::EditCommand edit = platform::EditCommand::None; // run on the focused text
 };
 
 // Appends a menu to the bar, then its items, each found again by the menu's name.
@@ -30,6 +31,7 @@ void BuildMenu(platform::MenuBar& bar, const MenuEntry& menuDef, std::initialize
         item->AutoEnable(true);
         item->Text(def.text);
         item->Visible(true);
+        item->StandardEdit(def.edit);
         if (def.commandKey)
             item->CommandKey(*def.commandKey);
         bar.Child(menuDef.name)->AddMenu(item);
@@ -63,14 +65,14 @@ void MenuBar1::Untitled0() {
 void MenuBar1::Untitled1() {
     BuildMenu(*this, {"EditMenu", "&Edit", ""},
               {
-                  {"EditUndo", "&Undo", "Ctrl+Z"},
+                  {"EditUndo", "&Undo", "Ctrl+Z", false, platform::EditCommand::Undo},
                   {"EditSeparator1", "-", std::nullopt},
-                  {"EditCut", "Cu&t", "Ctrl+X"},
-                  {"EditCopy", "&Copy", "Ctrl+C"},
-                  {"EditPaste", "&Paste", "Ctrl+V"},
+                  {"EditCut", "Cu&t", "Ctrl+X", false, platform::EditCommand::Cut},
+                  {"EditCopy", "&Copy", "Ctrl+C", false, platform::EditCommand::Copy},
+                  {"EditPaste", "&Paste", "Ctrl+V", false, platform::EditCommand::Paste},
                   {"EditClear", "&Delete", ""},
                   {"EditSeparator2", "-", std::nullopt},
-                  {"EditSelectAll", "Select &All", "Ctrl+A"},
+                  {"EditSelectAll", "Select &All", "Ctrl+A", false, platform::EditCommand::SelectAll},
               });
 }
 

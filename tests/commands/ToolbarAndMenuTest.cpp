@@ -16,6 +16,7 @@
 #include "commands/Toolbar1.h"
 #include "layout/Streams.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/TextArea.h"
 #include "views/GuiDriver.h"
 
 namespace tarnex {
@@ -232,6 +233,47 @@ TEST(MenuBarTest, ShortcutsTypedInTheWindowRunItsHandlers) {
     for (QAction* action : qbar->actions())
         titles << action->text();
     EXPECT_EQ(titles, QStringList({"&File", "&Edit"}));
+    window->Close();
+}
+
+// The Edit menu's Undo, Cut, Copy, Paste and Select All act on the focused
+// text when no window handles them; its other items do not.
+TEST(MenuBarTest, EditCommandsActOnTheFocusedText) {
+    platform::TextArea* area = nullptr;
+    auto window = HostWindow::Open(632, 400, [&area](HostWindow& w) {
+        area = &w.CreateControl<platform::TextArea>("TextArea1", "");
+    });
+    window->MenuBar(MenuBar1::Instance());
+    area->AllowStyledText(false);
+    area->Text("abc def");
+    QWidget* widget = window->Widget();
+    widget->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
+    test::EditorOf(*area)->setFocus();
+
+    auto* qbar = widget->findChild<QMenuBar*>();
+    ASSERT_TRUE(qbar);
+    const auto choose = [&](const QString& text) {
+        for (QAction* menu : qbar->actions())
+            if (menu->menu())
+                for (QAction* action : menu->menu()->actions())
+                    if (action->text() == text) {
+                        action->trigger();
+                        return;
+                    }
+        ADD_FAILURE() << "no menu entry " << text.toStdString();
+    };
+    choose("Select &All");
+    choose("Cu&t");
+    EXPECT_EQ(area->Text().View(), "");
+    choose("&Paste");
+    choose("&Paste");
+    EXPECT_EQ(area->Text().View(), "abc defabc def");
+    choose("&Undo");
+    EXPECT_EQ(area->Text().View(), "abc def");
+    choose("Select &All");
+    choose("&Delete"); // not one of the platform's commands: nothing happens
+    EXPECT_EQ(area->Text().View(), "abc def");
     window->Close();
 }
 

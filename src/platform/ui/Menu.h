@@ -16,6 +16,10 @@ class QMenu;
 
 namespace platform {
 
+// What the platform does with the focused text for an item that no window
+// handles: the program says which of its items are these commands.
+enum class EditCommand { None, Undo, Cut, Copy, Paste, SelectAll };
+
 class MenuItem : public Object, public std::enable_shared_from_this<MenuItem> {
 public:
     MenuItem();
@@ -48,6 +52,8 @@ public:
     void Enable() { Enabled(true); }
     bool HasCheckMark() const { return checked_; }
     void HasCheckMark(bool value);
+    EditCommand StandardEdit() const { return standardEdit_; }
+    void StandardEdit(EditCommand command) { standardEdit_ = command; }
 
     // Children, in the order appended.
     void Append(std::shared_ptr<MenuItem> item);
@@ -83,6 +89,7 @@ private:
     bool visible_ = true;
     bool enabled_ = true;
     bool checked_ = false;
+    EditCommand standardEdit_ = EditCommand::None;
     std::vector<std::shared_ptr<MenuItem>> children_;
     MenuItem* parent_ = nullptr;
     QAction* action_ = nullptr;

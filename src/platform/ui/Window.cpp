@@ -235,23 +235,22 @@ bool Window::DispatchMenuItem(MenuItem& item) {
         return handled;
     }
     // Standard edit commands go to the focused text area.
-    const QString name = QStringFromUtf8(item.Name());
-    QWidget* focus = QApplication::focusWidget();
     TextArea* area = nullptr;
-    for (QWidget* w = focus; w && !area; w = w->parentWidget())
-        area = static_cast<TextArea*>(w->property("platformTextArea").value<void*>());
+    if (item.StandardEdit() != EditCommand::None)
+        for (QWidget* w = QApplication::focusWidget(); w && !area; w = w->parentWidget())
+            area = static_cast<TextArea*>(w->property("platformTextArea").value<void*>());
     if (area) {
-        bool ran = true;
         Guarded("running " + item.Name(), [&] {
-            if (name.compare(QLatin1String("EditCut"), Qt::CaseInsensitive) == 0) area->Cut();
-            else if (name.compare(QLatin1String("EditCopy"), Qt::CaseInsensitive) == 0) area->Copy();
-            else if (name.compare(QLatin1String("EditPaste"), Qt::CaseInsensitive) == 0) area->Paste();
-            else if (name.compare(QLatin1String("EditSelectAll"), Qt::CaseInsensitive) == 0) area->SelectAll();
-            else if (name.compare(QLatin1String("EditUndo"), Qt::CaseInsensitive) == 0) area->Undo();
-            else ran = false;
+            switch (item.StandardEdit()) {
+            case EditCommand::Cut: area->Cut(); break;
+            case EditCommand::Copy: area->Copy(); break;
+            case EditCommand::Paste: area->Paste(); break;
+            case EditCommand::SelectAll: area->SelectAll(); break;
+            case EditCommand::Undo: area->Undo(); break;
+            case EditCommand::None: break;
+            }
         });
-        if (ran)
-            return true;
+        return true;
     }
     Guarded("running " + item.Name(), [&] { item.DefaultAction(); });
     return false;
