@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "layout/StreamEncoder.h"
+#include "tarnex/Version.h"
 
 namespace tarnex::layout {
 
@@ -47,7 +48,7 @@ struct FormDescription {
 namespace streams {
 
 // The maker's two-line notice shown in the about box.
-inline constexpr char kMakerNotice[] = "Copyright (c) 2026 Tarnex developers\r\nFree to use, provided without warranty.";
+inline constexpr const auto& kMakerNotice = version::kMakerNoticeTwoLines;
 
 // The binary-data view's fixed explanation (161 bytes).
 inline constexpr char kBinaryDataExplanation[] =

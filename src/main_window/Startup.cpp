@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/UnhandledException.h"
 #include "platform/ui/Window.h"
+#include "tarnex/Version.h"
 
 namespace tarnex {
 
@@ -19,14 +20,15 @@ namespace {
 // The platform keeps the application object current; this keeps it alive.
 std::unique_ptr<App> gApplication;
 
-constexpr char kMakerNotice[] = "Copyright (c) The Tarnex developers";
 constexpr char kPackageInfo[] = "A simple Base64 en-/decode utility.";
+constexpr std::int64_t kFinalReleaseStage = 3;
 
 } // namespace
 
 void CreateApplicationObject() {
     gApplication = std::make_unique<App>();
-    gApplication->_x_SetVersionData(1, 2, 0, 87, 3, platform::String::FromUtf8(kMakerNotice), platform::String(),
+    gApplication->_x_SetVersionData(version::kMajor, version::kMinor, version::kBug, version::kBuild, kFinalReleaseStage,
+                                    platform::String::FromUtf8(version::kMakerNotice), platform::String(),
                                     platform::String::FromUtf8(kPackageInfo));
     gApplication->MenuBar(MenuBar1::Instance());
 }

@@ -17,15 +17,15 @@ public:
     // Tests only: drops the instance, so the next This() starts with an empty stack.
     static void ResetForTests();
 
-    virtual ~UndoManager() = default;
+    ~UndoManager() = default;
     UndoManager(const UndoManager&) = delete;
     UndoManager& operator=(const UndoManager&) = delete;
 
     // Pushes `v`; drops the oldest entry first when the last index has already
     // reached MaxUndoItems, so the stack holds up to MaxUndoItems + 1 entries.
-    virtual void Store(platform::MemoryBlock v);
+    void Store(platform::MemoryBlock v);
     // Pops the newest entry; nothing when the stack is empty.
-    virtual std::optional<platform::MemoryBlock> GetLast();
+    std::optional<platform::MemoryBlock> GetLast();
 
     bool HasItems() const { return Count() > 0; }
     std::int64_t Count() const { return static_cast<std::int64_t>(Items.size()); }
