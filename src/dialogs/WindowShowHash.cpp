@@ -32,7 +32,7 @@ void WindowShowHash::ShowModalWithin(platform::Window& parent, const platform::S
     area.Text(platform::String());
     area.LineHeight(area.FontSize() * 1.3);
     // Centred paragraph at the caret, so the value inserted next takes it.
-    area.SelAlignment(2);
+    area.SelAlignment(platform::TextControl::kAlignCenter);
     area.SelectedText(value);
     platform::Window::ShowModalWithin(parent);
 }

@@ -154,7 +154,7 @@ void WindowMain::ToolBar_SaveFile() {
 std::int64_t WindowMain::ShowMessage(const String& message, const String& actionCaption, bool showCancel,
                                      const String& explanation, platform::Window* parent) {
     platform::MessageDialog box;
-    box.Icon = 1;
+    box.Icon = platform::MessageDialog::kCautionIcon;
     box.ActionButton.Caption = actionCaption;
     box.CancelButton.Visible = showCancel;
     box.Message = message;

@@ -166,7 +166,7 @@ public:
     void FontUnit(std::int64_t) {}
     Color TextColor() const { return textColor_; }
     virtual void TextColor(Color color);
-    // 0 standard, 1 left, 2 centred, 3 right.
+    static constexpr std::int64_t kAlignDefault = 0, kAlignLeft = 1, kAlignCenter = 2, kAlignRight = 3;
     std::int64_t TextAlignment() const { return textAlignment_; }
     virtual void TextAlignment(std::int64_t alignment);
 
@@ -179,7 +179,7 @@ private:
     String fontName_ = String::FromUtf8("System");
     double fontSize_ = 0;
     Color textColor_;
-    std::int64_t textAlignment_ = 0;
+    std::int64_t textAlignment_ = kAlignDefault;
 };
 
 } // namespace platform

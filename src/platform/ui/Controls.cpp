@@ -191,11 +191,7 @@ void Label::Selectable(bool value) {
 
 void Label::TextAlignment(std::int64_t alignment) {
     TextControl::TextAlignment(alignment);
-    Qt::Alignment horizontal = Qt::AlignLeft;
-    if (alignment == 2)
-        horizontal = Qt::AlignHCenter;
-    else if (alignment == 3)
-        horizontal = Qt::AlignRight;
+    const Qt::Alignment horizontal = HorizontalAlignment(alignment);
     // A one-line label stands in the middle of its height, as native labels do.
     static_cast<QLabel*>(Widget())->setAlignment(horizontal | (multiline_ ? Qt::AlignTop : Qt::AlignVCenter));
 }

@@ -102,10 +102,10 @@ MessageDialogButton* RunMessage(MessageDialog& dialog, QWidget* parent) {
     }
     QMessageBox box(parent);
     switch (dialog.Icon) {
-    case 0: box.setIcon(QMessageBox::Information); break;
-    case 1: box.setIcon(QMessageBox::Warning); break;
-    case 2: box.setIcon(QMessageBox::Critical); break;
-    case 3: box.setIcon(QMessageBox::Question); break;
+    case MessageDialog::kNoteIcon: box.setIcon(QMessageBox::Information); break;
+    case MessageDialog::kCautionIcon: box.setIcon(QMessageBox::Warning); break;
+    case MessageDialog::kStopIcon: box.setIcon(QMessageBox::Critical); break;
+    case MessageDialog::kQuestionIcon: box.setIcon(QMessageBox::Question); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
     }
     // Untitled boxes carry the program's name, not the executable's.

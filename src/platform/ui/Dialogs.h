@@ -53,8 +53,9 @@ class MessageDialog {
 public:
     MessageDialog();
 
-    // 0 note, 1 caution, 2 stop, 3 question, -1 none.
-    std::int64_t Icon = 0;
+    // Icon values, as forms and code give them.
+    static constexpr std::int64_t kNoteIcon = 0, kCautionIcon = 1, kStopIcon = 2, kQuestionIcon = 3, kNoIcon = -1;
+    std::int64_t Icon = kNoteIcon;
     String Title;
     String Message;
     String Explanation;

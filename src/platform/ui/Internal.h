@@ -81,6 +81,15 @@ private:
     std::vector<RectControl*> controls_;
 };
 
+// Qt's horizontal alignment for a TextAlignment value (standard reads left to right).
+inline Qt::Alignment HorizontalAlignment(std::int64_t textAlignment) {
+    switch (textAlignment) {
+    case TextControl::kAlignCenter: return Qt::AlignHCenter;
+    case TextControl::kAlignRight: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
+    }
+}
+
 // Looks up the platform window of a top-level widget.
 Window* WindowOfWidget(QWidget* widget);
 // The window that menu commands and shortcuts go to.

@@ -223,14 +223,6 @@ private:
     RichTextWidget* edit_;
 };
 
-Qt::Alignment AlignmentOf(std::int64_t value) {
-    switch (value) {
-    case 2: return Qt::AlignHCenter;
-    case 3: return Qt::AlignRight;
-    default: return Qt::AlignLeft;
-    }
-}
-
 MemoryBlock Utf8Block(const String& text) {
     const TextEncoding& encoding = text.Encoding();
     if (encoding.IsAbsent() || encoding == Encodings::UTF8())
@@ -414,10 +406,10 @@ void TextArea::TextColor(Color color) {
 
 void TextArea::TextAlignment(std::int64_t alignment) {
     TextControl::TextAlignment(alignment);
-    impl_->editor->setAlignment(AlignmentOf(alignment), true);
+    impl_->editor->setAlignment(HorizontalAlignment(alignment), true);
 }
 
-void TextArea::SelAlignment(std::int64_t alignment) { impl_->editor->setAlignment(AlignmentOf(alignment), false); }
+void TextArea::SelAlignment(std::int64_t alignment) { impl_->editor->setAlignment(HorizontalAlignment(alignment), false); }
 
 void TextArea::LineHeight(double value) {
     lineHeight_ = value;

@@ -39,7 +39,7 @@ void ReportUnhandledException(std::string_view what, std::exception_ptr error) n
             return; // a report that fails inside a report is only logged
         reporting = true;
         MessageDialog dialog;
-        dialog.Icon = 2;
+        dialog.Icon = MessageDialog::kStopIcon;
         dialog.Title = String::FromUtf8("Unhandled Exception");
         dialog.Message = String::FromUtf8("Something went wrong, and the last action could not be completed.");
         dialog.Explanation = String::FromUtf8(text + "\n\nThe program goes on.");

@@ -336,10 +336,10 @@ void Window::Open() {
         QRect area;
         // A dialog shown within a parent opens over it, as users expect, also when
         // the location is left to the window system (which may have none).
-        const bool overParent = defaultLocation_ == 1 || (defaultLocation_ == 0 && w->parentWidget());
+        const bool overParent = defaultLocation_ == kLocationOverParent || (defaultLocation_ == kLocationSystem && w->parentWidget());
         if (overParent && over)
             area = over->frameGeometry();
-        else if (defaultLocation_ == 2 || (defaultLocation_ == 1 && !over))
+        else if (defaultLocation_ == kLocationMainScreen || (defaultLocation_ == kLocationOverParent && !over))
             area = w->screen() ? w->screen()->availableGeometry() : QRect();
         if (area.isValid())
             w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));

@@ -64,8 +64,9 @@ public:
     void HasMinimizeButton(bool value);
     bool Resizeable() const { return resizeable_; }
     void Resizeable(bool value);
-    // 0 left to the window system, 1 centred over the parent (or the active
-    // window), 2 centred on the main screen; anything else as 0.
+    // Left to the window system, centred over the parent (or the active
+    // window), centred on the main screen; any other value as the first.
+    static constexpr std::int64_t kLocationSystem = 0, kLocationOverParent = 1, kLocationMainScreen = 2;
     std::int64_t DefaultLocation() const { return defaultLocation_; }
     void DefaultLocation(std::int64_t value) { defaultLocation_ = value; }
     bool Visible() const { return visible_; }
@@ -125,7 +126,7 @@ private:
     std::shared_ptr<platform::MenuBar> menuBar_;
     std::int64_t minWidth_ = 64, minHeight_ = 64;
     std::int64_t type_ = 0;
-    std::int64_t defaultLocation_ = 0;
+    std::int64_t defaultLocation_ = kLocationSystem;
     bool hasCloseButton_ = true, hasMaximizeButton_ = true, hasMinimizeButton_ = true;
     bool resizeable_ = true;
     bool visible_ = true;
