@@ -350,7 +350,11 @@ void PieceTree::joinCrLf(std::uint64_t pos) {
     root_ = merge(merge(left, makeNode(1, start, 2)), right);
 }
 
-std::uint64_t PieceTree::breaksBefore(std::uint64_t pos) const {
+// The tree walked by one of its counts (line breaks or UTF-16 units): the
+// count before a byte, and the byte where a count is reached.
+template <class InPiece>
+std::uint64_t PieceTree::countBefore(std::uint64_t pos, std::uint64_t Node::*count, std::uint64_t Node::*subtreeCount,
+                                     InPiece inPiece) const {
     settle();
     std::uint64_t acc = 0;
     const Node* t = root_;
@@ -360,74 +364,66 @@ std::uint64_t PieceTree::breaksBefore(std::uint64_t pos) const {
             t = t->l;
             continue;
         }
-        acc += Breaks(t->l);
+        acc += t->l ? t->l->*subtreeCount : 0;
         pos -= ll;
-        if (pos < t->len) return acc + buffer(t->buf).breaksEnded(t->start, t->start + pos);
-        acc += t->breaks;
+        if (pos < t->len) return acc + inPiece(buffer(t->buf), t->start, t->start + pos);
+        acc += t->*count;
         pos -= t->len;
         t = t->r;
     }
     return acc;
+}
+
+template <class InPiece>
+std::uint64_t PieceTree::offsetOfCount(std::uint64_t k, std::uint64_t Node::*count, std::uint64_t Node::*subtreeCount,
+                                       InPiece inPiece) const {
+    settle();
+    std::uint64_t off = 0;
+    const Node* t = root_;
+    while (t) {
+        const std::uint64_t lk = t->l ? t->l->*subtreeCount : 0;
+        if (k < lk) {
+            t = t->l;
+            continue;
+        }
+        k -= lk;
+        off += Len(t->l);
+        if (k < t->*count) return off + inPiece(buffer(t->buf), t->start, t->start + t->len, k) - t->start;
+        k -= t->*count;
+        off += t->len;
+        t = t->r;
+    }
+    return size();
+}
+
+std::uint64_t PieceTree::breaksBefore(std::uint64_t pos) const {
+    return countBefore(pos, &Node::breaks, &Node::sBreaks, [](const IndexedBuffer& b, std::uint64_t from, std::uint64_t to) {
+        return b.breaksEnded(from, to);
+    });
 }
 
 std::uint64_t PieceTree::breakEnd(std::uint64_t n) const {
-    settle();
-    std::uint64_t off = 0;
-    const Node* t = root_;
-    while (t) {
-        const std::uint64_t lb = Breaks(t->l);
-        if (n <= lb) {
-            t = t->l;
-            continue;
-        }
-        n -= lb;
-        off += Len(t->l);
-        if (n <= t->breaks) return off + buffer(t->buf).breakEnd(t->start, t->start + t->len, n) - t->start;
-        n -= t->breaks;
-        off += t->len;
-        t = t->r;
+    if (n == 0) { // no break is the 0th
+        settle();
+        return size();
     }
-    return size();
+    return offsetOfCount(n - 1, &Node::breaks, &Node::sBreaks,
+                         [](const IndexedBuffer& b, std::uint64_t from, std::uint64_t to, std::uint64_t k) {
+                             return b.breakEnd(from, to, k + 1);
+                         });
 }
 
 std::uint64_t PieceTree::unitsBefore(std::uint64_t pos) const {
-    settle();
-    std::uint64_t acc = 0;
-    const Node* t = root_;
-    while (t) {
-        const std::uint64_t ll = Len(t->l);
-        if (pos < ll) {
-            t = t->l;
-            continue;
-        }
-        acc += Units(t->l);
-        pos -= ll;
-        if (pos < t->len) return acc + buffer(t->buf).units(t->start, t->start + pos);
-        acc += t->units;
-        pos -= t->len;
-        t = t->r;
-    }
-    return acc;
+    return countBefore(pos, &Node::units, &Node::sUnits, [](const IndexedBuffer& b, std::uint64_t from, std::uint64_t to) {
+        return b.units(from, to);
+    });
 }
 
 std::uint64_t PieceTree::unitByte(std::uint64_t u) const {
-    settle();
-    std::uint64_t off = 0;
-    const Node* t = root_;
-    while (t) {
-        const std::uint64_t lu = Units(t->l);
-        if (u < lu) {
-            t = t->l;
-            continue;
-        }
-        u -= lu;
-        off += Len(t->l);
-        if (u < t->units) return off + buffer(t->buf).unitByte(t->start, t->start + t->len, u) - t->start;
-        u -= t->units;
-        off += t->len;
-        t = t->r;
-    }
-    return size();
+    return offsetOfCount(u, &Node::units, &Node::sUnits,
+                         [](const IndexedBuffer& b, std::uint64_t from, std::uint64_t to, std::uint64_t k) {
+                             return b.unitByte(from, to, k);
+                         });
 }
 
 std::size_t PieceTree::pieceCount() const { return nodes_; }

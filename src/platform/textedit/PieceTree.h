@@ -77,6 +77,12 @@ private:
     static Node* merge(Node* a, Node* b);
     static void destroy(Node* t);
     const Node* nodeAt(std::uint64_t& pos) const;
+    template <class InPiece>
+    std::uint64_t countBefore(std::uint64_t pos, std::uint64_t Node::*count, std::uint64_t Node::*subtreeCount,
+                              InPiece inPiece) const;
+    template <class InPiece>
+    std::uint64_t offsetOfCount(std::uint64_t k, std::uint64_t Node::*count, std::uint64_t Node::*subtreeCount,
+                                InPiece inPiece) const;
     void joinCrLf(std::uint64_t pos);
     std::uint32_t bufferIndex(const std::shared_ptr<const IndexedBuffer>& b);
     const IndexedBuffer& buffer(std::uint32_t i) const { return *buffers_[i]; }
