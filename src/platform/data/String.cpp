@@ -227,84 +227,85 @@ std::size_t Utf8Length(QStringView text) {
     return n;
 }
 
-MemoryBlock EncodeUtf8(QStringView text) {
-    MemoryBlock out = MemoryBlock::Uninitialized(Utf8Length(text));
-    std::uint8_t* o = out.MutableData();
-    std::uint8_t* const start = o;
-    ForEachChar(text, [&](char32_t c) {
-        if (c < 0x80) {
-            *o++ = static_cast<std::uint8_t>(c);
-        } else if (c < 0x800) {
-            *o++ = static_cast<std::uint8_t>(0xC0 | c >> 6);
-            *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *o++ = static_cast<std::uint8_t>(0xE0 | c >> 12);
-            *o++ = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
-            *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-        } else if (c <= 0x10FFFF) {
-            *o++ = static_cast<std::uint8_t>(0xF0 | c >> 18);
-            *o++ = static_cast<std::uint8_t>(0x80 | (c >> 12 & 0x3F));
-            *o++ = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
-            *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-        } else {
-            *o++ = '?';
-        }
-    });
+// One character in each encoding, written at o; each gives back the end of
+// what it wrote. An unpaired surrogate, which no encoding can write, is '?'.
+std::uint8_t* PutUtf8(char32_t c, std::uint8_t* o) {
+    if (c < 0x80) {
+        *o++ = static_cast<std::uint8_t>(c);
+    } else if (c < 0x800) {
+        *o++ = static_cast<std::uint8_t>(0xC0 | c >> 6);
+        *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *o++ = static_cast<std::uint8_t>(0xE0 | c >> 12);
+        *o++ = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
+        *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    } else if (c <= 0x10FFFF) {
+        *o++ = static_cast<std::uint8_t>(0xF0 | c >> 18);
+        *o++ = static_cast<std::uint8_t>(0x80 | (c >> 12 & 0x3F));
+        *o++ = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
+        *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    } else {
+        *o++ = '?';
+    }
+    return o;
+}
+
+std::uint8_t* PutUtf16(char32_t c, bool big, std::uint8_t* o) {
+    auto put = [&](char16_t u) {
+        *o++ = static_cast<std::uint8_t>(big ? u >> 8 : u);
+        *o++ = static_cast<std::uint8_t>(big ? u : u >> 8);
+    };
+    if (c == kUnpaired) {
+        put(u'?');
+    } else if (c >= 0x10000) {
+        put(QChar::highSurrogate(c));
+        put(QChar::lowSurrogate(c));
+    } else {
+        put(static_cast<char16_t>(c));
+    }
+    return o;
+}
+
+std::uint8_t* PutUtf32(char32_t c, bool big, std::uint8_t* o) {
+    if (c == kUnpaired) c = U'?';
+    for (int i = 0; i < 4; ++i) *o++ = static_cast<std::uint8_t>(c >> (8 * (big ? 3 - i : i)));
+    return o;
+}
+
+// The byte of a character in ANSI (Windows-1252) or ASCII; -1 when it has none.
+int SingleByteOf(char32_t c, bool ansi) { return c < 0x80 ? static_cast<int>(c) : (ansi ? AnsiByteOf(c) : -1); }
+
+// A block of at most `size` bytes, written character by character.
+template <class Put>
+MemoryBlock EncodeEachChar(QStringView text, std::size_t size, Put put) {
+    MemoryBlock out = MemoryBlock::Uninitialized(size);
+    std::uint8_t* const start = out.MutableData();
+    std::uint8_t* o = start;
+    ForEachChar(text, [&](char32_t c) { o = put(c, o); });
     out.Truncate(static_cast<std::size_t>(o - start));
     return out;
+}
+
+MemoryBlock EncodeUtf8(QStringView text) {
+    return EncodeEachChar(text, Utf8Length(text), [](char32_t c, std::uint8_t* o) { return PutUtf8(c, o); });
 }
 
 MemoryBlock EncodeUtf16(QStringView text, bool big) {
-    MemoryBlock out = MemoryBlock::Uninitialized(static_cast<std::size_t>(text.size()) * 2);
-    std::uint8_t* o = out.MutableData();
-    std::uint8_t* const start = o;
-    auto put = [&](char16_t u) {
-        if (big) {
-            *o++ = static_cast<std::uint8_t>(u >> 8);
-            *o++ = static_cast<std::uint8_t>(u);
-        } else {
-            *o++ = static_cast<std::uint8_t>(u);
-            *o++ = static_cast<std::uint8_t>(u >> 8);
-        }
-    };
-    ForEachChar(text, [&](char32_t c) {
-        if (c == kUnpaired) {
-            put(u'?');
-        } else if (c >= 0x10000) {
-            put(QChar::highSurrogate(c));
-            put(QChar::lowSurrogate(c));
-        } else {
-            put(static_cast<char16_t>(c));
-        }
-    });
-    out.Truncate(static_cast<std::size_t>(o - start));
-    return out;
+    return EncodeEachChar(text, static_cast<std::size_t>(text.size()) * 2,
+                          [big](char32_t c, std::uint8_t* o) { return PutUtf16(c, big, o); });
 }
 
 MemoryBlock EncodeUtf32(QStringView text, bool big) {
-    MemoryBlock out = MemoryBlock::Uninitialized(static_cast<std::size_t>(text.size()) * 4);
-    std::uint8_t* o = out.MutableData();
-    std::uint8_t* const start = o;
-    ForEachChar(text, [&](char32_t c) {
-        if (c == kUnpaired) c = U'?';
-        const std::uint8_t b[4] = {static_cast<std::uint8_t>(c >> 24), static_cast<std::uint8_t>(c >> 16),
-                                   static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)};
-        for (int i = 0; i < 4; ++i) *o++ = big ? b[i] : b[3 - i];
-    });
-    out.Truncate(static_cast<std::size_t>(o - start));
-    return out;
+    return EncodeEachChar(text, static_cast<std::size_t>(text.size()) * 4,
+                          [big](char32_t c, std::uint8_t* o) { return PutUtf32(c, big, o); });
 }
 
 MemoryBlock EncodeSingleByte(QStringView text, bool ansi) {
-    MemoryBlock out = MemoryBlock::Uninitialized(static_cast<std::size_t>(text.size()));
-    std::uint8_t* o = out.MutableData();
-    std::uint8_t* const start = o;
-    ForEachChar(text, [&](char32_t c) {
-        int b = c < 0x80 ? static_cast<int>(c) : (ansi ? AnsiByteOf(c) : -1);
+    return EncodeEachChar(text, static_cast<std::size_t>(text.size()), [ansi](char32_t c, std::uint8_t* o) {
+        const int b = SingleByteOf(c, ansi);
         *o++ = static_cast<std::uint8_t>(b < 0 ? '?' : b);
+        return o;
     });
-    out.Truncate(static_cast<std::size_t>(o - start));
-    return out;
 }
 
 } // namespace
@@ -366,33 +367,17 @@ void Utf8Encoder::Flush() {
 void Utf8Encoder::Put(char32_t c) {
     if (used_ + 4 > kEncoderChunk) Flush();
     std::uint8_t* o = out_.get() + used_;
+    const bool big = to_.Order() == Order::Big;
     switch (to_.GetKind()) {
     case Kind::UTF16:
     case Kind::UTF16BE:
-    case Kind::UTF16LE: {
-        const bool big = to_.Order() == Order::Big;
-        auto put = [&](char16_t u) {
-            *o++ = static_cast<std::uint8_t>(big ? u >> 8 : u);
-            *o++ = static_cast<std::uint8_t>(big ? u : u >> 8);
-        };
-        if (c >= 0x10000) {
-            put(QChar::highSurrogate(c));
-            put(QChar::lowSurrogate(c));
-        } else {
-            put(static_cast<char16_t>(c));
-        }
-        break;
-    }
+    case Kind::UTF16LE: o = PutUtf16(c, big, o); break;
     case Kind::UTF32:
     case Kind::UTF32BE:
-    case Kind::UTF32LE: {
-        const bool big = to_.Order() == Order::Big;
-        for (int i = 0; i < 4; ++i) *o++ = static_cast<std::uint8_t>(c >> (8 * (big ? 3 - i : i)));
-        break;
-    }
+    case Kind::UTF32LE: o = PutUtf32(c, big, o); break;
     case Kind::ANSI:
     case Kind::ASCII: {
-        const int b = c < 0x80 ? static_cast<int>(c) : (to_.GetKind() == Kind::ANSI ? AnsiByteOf(c) : -1);
+        const int b = SingleByteOf(c, to_.GetKind() == Kind::ANSI);
         if (b < 0) ++replaced_;
         *o++ = static_cast<std::uint8_t>(b < 0 ? '?' : b);
         break;
