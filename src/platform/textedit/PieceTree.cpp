@@ -184,34 +184,39 @@ std::uint8_t PieceTree::byteAt(std::uint64_t pos) const {
     return n ? buffer(n->buf).data()[n->start + pos] : 0;
 }
 
-void PieceTree::copyTo(std::uint64_t pos, std::uint64_t len, std::uint8_t* out) const {
-    struct Copier {
-        const PieceTree& tree;
-        std::uint8_t* out;
-        void run(const Node* t, std::uint64_t pos, std::uint64_t len) {
-            while (t && len) {
-                const std::uint64_t ll = Len(t->l);
-                if (pos < ll) {
-                    const std::uint64_t take = std::min(len, ll - pos);
-                    run(t->l, pos, take);
-                    len -= take;
-                    pos = ll;
-                    if (!len) return;
-                }
-                if (pos < ll + t->len) {
-                    const std::uint64_t off = pos - ll;
-                    const std::uint64_t take = std::min(len, t->len - off);
-                    std::memcpy(out, tree.buffer(t->buf).data() + t->start + off, take);
-                    out += take;
-                    len -= take;
-                    pos += take;
-                }
-                pos -= ll + t->len;
-                t = t->r;
-            }
+namespace {
+// Visits the pieces of [pos, pos + len) below t in text order: the node, the
+// offset into its piece and the bytes taken from there.
+template <class Node, class Visit>
+void VisitRange(const Node* t, std::uint64_t pos, std::uint64_t len, Visit& visit) {
+    while (t && len) {
+        const std::uint64_t ll = Len(t->l);
+        if (pos < ll) {
+            const std::uint64_t take = std::min(len, ll - pos);
+            VisitRange(t->l, pos, take, visit);
+            len -= take;
+            pos = ll;
+            if (!len) return;
         }
-    } copier{*this, out};
-    copier.run(root_, pos, len);
+        if (pos < ll + t->len) {
+            const std::uint64_t off = pos - ll;
+            const std::uint64_t take = std::min(len, t->len - off);
+            visit(*t, off, take);
+            len -= take;
+            pos += take;
+        }
+        pos -= ll + t->len;
+        t = t->r;
+    }
+}
+} // namespace
+
+void PieceTree::copyTo(std::uint64_t pos, std::uint64_t len, std::uint8_t* out) const {
+    auto copy = [&](const Node& piece, std::uint64_t off, std::uint64_t take) {
+        std::memcpy(out, buffer(piece.buf).data() + piece.start + off, take);
+        out += take;
+    };
+    VisitRange(root_, pos, len, copy);
 }
 
 void PieceTree::insert(std::uint64_t pos, std::string_view bytes) {
@@ -248,37 +253,15 @@ void PieceTree::insert(std::uint64_t pos, std::string_view bytes) {
 
 std::vector<Span> PieceTree::spans(std::uint64_t pos, std::uint64_t len) const {
     std::vector<Span> out;
-    struct Collector {
-        const PieceTree& tree;
-        std::vector<Span>& out;
-        void run(const Node* t, std::uint64_t pos, std::uint64_t len) {
-            while (t && len) {
-                const std::uint64_t ll = Len(t->l);
-                if (pos < ll) {
-                    const std::uint64_t take = std::min(len, ll - pos);
-                    run(t->l, pos, take);
-                    len -= take;
-                    pos = ll;
-                    if (!len) return;
-                }
-                if (pos < ll + t->len) {
-                    const std::uint64_t off = pos - ll;
-                    const std::uint64_t take = std::min(len, t->len - off);
-                    if (!out.empty() && out.back().buffer == tree.buffers_[t->buf] &&
-                        out.back().start + out.back().len == t->start + off) {
-                        out.back().len += take;
-                    } else {
-                        out.push_back(Span{tree.buffers_[t->buf], t->start + off, take});
-                    }
-                    len -= take;
-                    pos += take;
-                }
-                pos -= ll + t->len;
-                t = t->r;
-            }
+    auto collect = [&](const Node& piece, std::uint64_t off, std::uint64_t take) {
+        if (!out.empty() && out.back().buffer == buffers_[piece.buf] &&
+            out.back().start + out.back().len == piece.start + off) {
+            out.back().len += take;
+        } else {
+            out.push_back(Span{buffers_[piece.buf], piece.start + off, take});
         }
-    } collector{*this, out};
-    collector.run(root_, pos, std::min(len, size() - std::min(pos, size())));
+    };
+    VisitRange(root_, pos, std::min(len, size() - std::min(pos, size())), collect);
     return out;
 }
 
