@@ -32,17 +32,27 @@ constexpr auto kBase64Pairs = [] {
     return t;
 }();
 
-// The 12-bit value of each pair of characters (the first in the low byte of
-// the index), or 0x8000 where either is not a Base64 digit.
-const std::array<std::uint16_t, 65536> kPairValue = [] {
-    std::array<std::uint16_t, 65536> t{};
-    for (unsigned first = 0; first < 256; ++first)
-        for (unsigned second = 0; second < 256; ++second) {
-            const unsigned a = kBase64Value[first], b = kBase64Value[second];
-            t[first | second << 8] = static_cast<std::uint16_t>(a < 64 && b < 64 ? a << 6 | b : 0x8000);
-        }
+// Each character's value moved to its place in a group of four, or bit 24 set.
+constexpr auto MakeGroupTable(unsigned place) {
+    std::array<std::uint32_t, 256> t{};
+    for (unsigned c = 0; c < 256; ++c)
+        t[c] = kBase64Value[c] < 64 ? std::uint32_t(kBase64Value[c]) << (18 - 6 * place) : 1u << 24;
     return t;
-}();
+}
+constexpr std::array<std::uint32_t, 256> kGroupValue[4] = {MakeGroupTable(0), MakeGroupTable(1), MakeGroupTable(2),
+                                                            MakeGroupTable(3)};
+inline std::uint32_t Group(const std::uint8_t* in) {
+    return kGroupValue[0][in[0]] | kGroupValue[1][in[1]] | kGroupValue[2][in[2]] | kGroupValue[3][in[3]];
+}
+
+// Eight characters to six bytes, written as one word with two spare bytes;
+// bit 24 of the result set when a character is not a Base64 digit.
+inline std::uint32_t DecodeEight(const std::uint8_t* in, std::uint8_t* out) {
+    const std::uint32_t a = Group(in), b = Group(in + 4);
+    const std::uint64_t bytes = __builtin_bswap64((std::uint64_t(a) << 24 | b) << 16);
+    std::memcpy(out, &bytes, 8);
+    return a | b;
+}
 
 // Unwrapped Base64 with padding.
 std::size_t EncodeFlat(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
@@ -162,15 +172,20 @@ DecodeIntoResult DecodeBase64Into(std::span<const std::uint8_t> text, std::uint8
         // Whole groups of four Base64 characters in a row, the common case:
         // two at a time, their six bytes written as one word while the text runs on.
         if (count == 0) {
-            for (; i + 12 <= n; i += 8, o += 6) {
-                std::uint64_t chars;
-                std::memcpy(&chars, in + i, 8);
-                const std::uint32_t p0 = kPairValue[chars & 0xFFFF], p1 = kPairValue[(chars >> 16) & 0xFFFF],
-                                    p2 = kPairValue[(chars >> 32) & 0xFFFF], p3 = kPairValue[chars >> 48];
-                if ((p0 | p1 | p2 | p3) & 0x8000) break;
-                const std::uint64_t bytes = __builtin_bswap64((std::uint64_t(p0 << 12 | p1) << 24 | (p2 << 12 | p3)) << 16);
-                std::memcpy(out + o, &bytes, 8);
+            // Lines of 76 characters and CR LF, as MIME writes them, a line at a time: one
+            // check of the line's digits, so the line ends cost no mispredicted branch.
+            for (; i + kBase64MimeLineWidth + 10 <= n && in[i + kBase64MimeLineWidth] == '\r'
+                   && in[i + kBase64MimeLineWidth + 1] == '\n';
+                 i += kBase64MimeLineWidth + 2, o += kBase64MimeLineWidth / 4 * 3) {
+                std::uint32_t bad = 0;
+                for (std::size_t k = 0; k < 72; k += 8) bad |= DecodeEight(in + i + k, out + o + k / 8 * 6);
+                const std::uint32_t last = Group(in + i + 72);
+                const std::uint32_t bytes = __builtin_bswap32(last << 8);
+                std::memcpy(out + o + 54, &bytes, 4);
+                if ((bad | last) >> 24) break;  // the general loop takes this line again
             }
+            for (; i + 12 <= n; i += 8, o += 6)
+                if (DecodeEight(in + i, out + o) >> 24) break;
             for (; i + 4 <= n; i += 4, o += 3) {
                 const std::uint8_t a = kBase64Value[in[i]], b = kBase64Value[in[i + 1]],
                                    c = kBase64Value[in[i + 2]], d = kBase64Value[in[i + 3]];

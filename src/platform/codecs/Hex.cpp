@@ -3,12 +3,24 @@
 #include "platform/codecs/CodecTables.h"
 #include "platform/codecs/Simd.h"
 
+#include <array>
+#include <cstring>
+
 namespace platform::codecs {
 
 using namespace detail;
 
 namespace {
 bool IsHexSpace(std::uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Both digits of each byte, the first in the low byte.
+constexpr auto kDigitPairs = [] {
+    std::array<std::uint16_t, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        t[b] = static_cast<std::uint16_t>(static_cast<unsigned char>(kHexDigitsUpper[b >> 4])
+                                          | static_cast<unsigned char>(kHexDigitsUpper[b & 15]) << 8);
+    return t;
+}();
 }
 
 std::size_t EncodeHexInto(std::span<const std::uint8_t> data, std::uint8_t* out) {
@@ -16,6 +28,13 @@ std::size_t EncodeHexInto(std::span<const std::uint8_t> data, std::uint8_t* out)
     const std::size_t n = data.size();
     std::size_t i = 0;
     if (const Kernels* k = ActiveKernels(); k && n >= 32) i = k->hexEncode(in, n, out);
+    // Four bytes' digits written as one word.
+    for (; i + 4 <= n; i += 4) {
+        const std::uint64_t text = kDigitPairs[in[i]] | std::uint64_t(kDigitPairs[in[i + 1]]) << 16
+                                   | std::uint64_t(kDigitPairs[in[i + 2]]) << 32
+                                   | std::uint64_t(kDigitPairs[in[i + 3]]) << 48;
+        std::memcpy(out + 2 * i, &text, 8);
+    }
     for (; i < n; ++i) WriteHexByte(out + 2 * i, in[i]);
     return 2 * n;
 }
