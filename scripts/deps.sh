@@ -7,9 +7,14 @@ TARNEX_PACKAGES=(
   xvfb xauth xdotool imagemagick fonts-dejavu-core
 )
 
+# What scripts/a11y-check needs besides: the accessibility bus and its Python bindings.
+TARNEX_A11Y_PACKAGES=(at-spi2-core python3-pyatspi dbus xvfb xauth xdotool)
+
+# install_deps [package...]: the given packages, or TARNEX_PACKAGES.
 install_deps() {
-  local missing=()
-  for p in "${TARNEX_PACKAGES[@]}"; do
+  local wanted=("$@") missing=()
+  [ $# -gt 0 ] || wanted=("${TARNEX_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then

@@ -598,18 +598,28 @@ TEST_F(Controls, AssistiveTechnologyPressesEveryToolItemAndOpensEveryMenu) {
     ASSERT_NE(more, nullptr);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(more)->text(QAccessible::Name).isEmpty());
 
-    // The drop-down and the label's menu open on request, after the request has returned.
-    QString selected;
-    TakeSelectedEntry(&selected);
-    QAccessible::queryAccessibleInterface(b.Of(b.hash))->actionInterface()->doAction(
-        QAccessibleActionInterface::showMenuAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return b.log.back() == "tbHash to_crc32"; }));
+    // The drop-down and the label's menu open on request, after the request has returned; the open
+    // menu is the last child of its button or label, and pressing an entry there chooses it.
+    const auto pressEntry = [](QAccessibleInterface* owner, const QString& entry) {
+        WhenPopupOpens([owner, entry](QMenu*) {
+            QAccessibleInterface* menu = owner->child(owner->childCount() - 1);
+            ASSERT_TRUE(menu && menu->role() == QAccessible::PopupMenu);
+            for (int i = 0; i < menu->childCount(); ++i)
+                if (menu->child(i)->text(QAccessible::Name) == entry)
+                    return menu->child(i)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            ADD_FAILURE() << "no entry " << entry.toStdString();
+        });
+        owner->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    };
+    QAccessibleInterface* hash = QAccessible::queryAccessibleInterface(b.Of(b.hash));
+    pressEntry(hash, QStringLiteral("MD5"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.log.back() == "tbHash to_md5"; }));
+    EXPECT_FALSE(b.Of(b.hash)->menu()->isVisible());
     QAccessibleInterface* label = QAccessible::queryAccessibleInterface(b.label.Widget());
     EXPECT_EQ(label->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::showMenuAction()});
     EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("UTF8"));
-    TakeSelectedEntry(&selected);
-    label->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return b.log.back() == "lbEncoding UTF8"; }));
+    pressEntry(label, QStringLiteral("Ansi"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.log.back() == "lbEncoding Ansi"; }));
 
     // A label without a menu only reads, and reads whole.
     QAccessibleInterface* statusInfo = QAccessible::queryAccessibleInterface(status.Widget());

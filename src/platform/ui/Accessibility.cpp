@@ -127,14 +127,44 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// Popup menus are no children of the application for assistive technology:
+// the button or label whose menu it is shows it as its last child.
+QMenu* OpenMenuOf(QWidget* owner) {
+    if (auto* button = qobject_cast<QToolButton*>(owner); button && button->menu())
+        return button->menu()->isVisible() ? button->menu() : nullptr;
+    for (QMenu* menu : owner->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        if (menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+template <class Base>
+class WithMenuChild : public Base {
+public:
+    using Base::Base;
+    int childCount() const override { return Base::childCount() + (OpenMenuOf(this->widget()) ? 1 : 0); }
+    QAccessibleInterface* child(int index) const override {
+        if (index == Base::childCount())
+            if (QMenu* menu = OpenMenuOf(this->widget()))
+                return QAccessible::queryAccessibleInterface(menu);
+        return Base::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        QMenu* menu = OpenMenuOf(this->widget());
+        if (menu && child && child->object() == menu)
+            return Base::childCount();
+        return Base::indexOfChild(child);
+    }
+};
+
 QAccessibleInterface* Factory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
     if (auto* button = qobject_cast<QToolButton*>(widget); button && qobject_cast<QToolBar*>(button->parentWidget()))
-        return new ToolButtonAccessible(button);
+        return new WithMenuChild<ToolButtonAccessible>(button);
     if (widget->property(kLabel).toBool())
-        return new LabelAccessible(widget);
+        return new WithMenuChild<LabelAccessible>(widget);
     const QVariant role = widget->property(kRole);
     if (!role.isValid())
         return nullptr;

@@ -5,6 +5,8 @@
 #include <QKeySequence>
 #include <QMenu>
 
+#include <functional>
+
 #include "platform/ui/Internal.h"
 #include "platform/ui/Window.h"
 
@@ -133,9 +135,23 @@ MenuItem* ExecContextMenu(MenuItem& base, const QPoint& globalPos, QWidget* pare
     menu->setParent(parent, menu->windowFlags());
     if (fromKeyboard)
         SelectFirstEntryWhenShown(menu.get());
+    // Assistive technology triggers an entry's action while the menu stays open: it is the choice.
+    QAction* triggered = nullptr;
+    std::function<void(QMenu*)> watch = [&](QMenu* m) {
+        for (QAction* action : m->actions()) {
+            if (action->menu())
+                watch(action->menu());
+            else
+                QObject::connect(action, &QAction::triggered, menu.get(), [&triggered, action, m = menu.get()] {
+                    triggered = action;
+                    m->close();
+                });
+        }
+    };
+    watch(menu.get());
     QAction* chosen = menu->exec(globalPos);
     menu->setParent(nullptr);
-    return MenuItemOfAction(chosen);
+    return MenuItemOfAction(chosen ? chosen : triggered);
 }
 
 void QuitMenuItem::DefaultAction() {

@@ -93,6 +93,7 @@ protected:
 
 private:
     friend class Toolbar;
+    void RaiseDropDownChoice(QAction* action);
     std::int64_t style_ = Styles::PushButton;
     bool pushed_ = false;
     std::shared_ptr<MenuItem> dropDownMenu_;
