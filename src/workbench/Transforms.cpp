@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <QString>
+#include <QChar>
 
 namespace tarnex {
 
@@ -75,8 +75,9 @@ std::string ShownCharacter(char32_t c) {
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
         return code;
     }
-    const char32_t one[1] = {c};
-    return "'" + QString::fromUcs4(one, 1).toStdString() + "'";
+    std::string quoted = "'";
+    platform::AppendUtf8(quoted, c);
+    return quoted + "'";
 }
 
 } // namespace

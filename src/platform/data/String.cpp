@@ -227,29 +227,9 @@ std::size_t Utf8Length(QStringView text) {
     return n;
 }
 
-// One character in each encoding, written at o; each gives back the end of
-// what it wrote. An unpaired surrogate, which no encoding can write, is '?'.
-std::uint8_t* PutUtf8(char32_t c, std::uint8_t* o) {
-    if (c < 0x80) {
-        *o++ = static_cast<std::uint8_t>(c);
-    } else if (c < 0x800) {
-        *o++ = static_cast<std::uint8_t>(0xC0 | c >> 6);
-        *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *o++ = static_cast<std::uint8_t>(0xE0 | c >> 12);
-        *o++ = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
-        *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-    } else if (c <= 0x10FFFF) {
-        *o++ = static_cast<std::uint8_t>(0xF0 | c >> 18);
-        *o++ = static_cast<std::uint8_t>(0x80 | (c >> 12 & 0x3F));
-        *o++ = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
-        *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-    } else {
-        *o++ = '?';
-    }
-    return o;
-}
-
+// One character in UTF-16 or UTF-32 (UTF-8: WriteUtf8Char), written at o;
+// each gives back the end of what it wrote. An unpaired surrogate, which no
+// encoding can write, is '?'.
 std::uint8_t* PutUtf16(char32_t c, bool big, std::uint8_t* o) {
     auto put = [&](char16_t u) {
         *o++ = static_cast<std::uint8_t>(big ? u >> 8 : u);
@@ -287,7 +267,7 @@ MemoryBlock EncodeEachChar(QStringView text, std::size_t size, Put put) {
 }
 
 MemoryBlock EncodeUtf8(QStringView text) {
-    return EncodeEachChar(text, Utf8Length(text), [](char32_t c, std::uint8_t* o) { return PutUtf8(c, o); });
+    return EncodeEachChar(text, Utf8Length(text), [](char32_t c, std::uint8_t* o) { return WriteUtf8Char(c, o); });
 }
 
 MemoryBlock EncodeUtf16(QStringView text, bool big) {

@@ -1,10 +1,12 @@
-// Reading UTF-8 one character at a time: the one decoder that text display,
-// conversion and messages share. Ill-formed input gives U+FFFD for its first
-// byte, so every byte of a broken sequence stands for one replacement.
+// UTF-8 one character at a time: the one decoder and the one encoder that
+// text display, conversion and messages share. Ill-formed input gives U+FFFD
+// for its first byte, so every byte of a broken sequence stands for one
+// replacement.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -33,6 +35,34 @@ inline int DecodeUtf8Char(const std::uint8_t* p, std::size_t avail, char32_t& c)
     if (overlong || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) return 1;
     c = v;
     return need;
+}
+
+// Writes one character at o and gives back the end of what it wrote; a value
+// no character has (an unpaired surrogate's stand-in) is written as '?'.
+inline std::uint8_t* WriteUtf8Char(char32_t c, std::uint8_t* o) {
+    if (c < 0x80) {
+        *o++ = static_cast<std::uint8_t>(c);
+    } else if (c < 0x800) {
+        *o++ = static_cast<std::uint8_t>(0xC0 | c >> 6);
+        *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *o++ = static_cast<std::uint8_t>(0xE0 | c >> 12);
+        *o++ = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
+        *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    } else if (c <= 0x10FFFF) {
+        *o++ = static_cast<std::uint8_t>(0xF0 | c >> 18);
+        *o++ = static_cast<std::uint8_t>(0x80 | (c >> 12 & 0x3F));
+        *o++ = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
+        *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    } else {
+        *o++ = '?';
+    }
+    return o;
+}
+
+inline void AppendUtf8(std::string& out, char32_t c) {
+    std::uint8_t bytes[4];
+    out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(WriteUtf8Char(c, bytes) - bytes));
 }
 
 } // namespace platform
