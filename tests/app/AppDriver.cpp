@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include <QAbstractScrollArea>
@@ -12,11 +10,14 @@
 #include <QContextMenuEvent>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -39,31 +40,38 @@ namespace tarnex::test {
 
 std::string Bytes(const platform::MemoryBlock& block) { return std::string(block.IsPresent() ? block.View() : ""); }
 
+// Through Qt, whose file names are Unicode on every system.
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    QFile in(QString::fromStdString(path));
+    if (!in.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return in.readAll().toStdString();
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
+    QFile out(QString::fromStdString(path));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) || !out.flush())
         throw std::runtime_error("cannot write " + path);
 }
 
+std::string NativePath(const std::string& path) {
+    return QDir::toNativeSeparators(QString::fromStdString(path)).toStdString();
+}
+
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnex-app-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
+    QTemporaryDir dir(QDir::tempPath() + "/tarnex-app-XXXXXX");
+    if (!dir.isValid())
         throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
+    dir.setAutoRemove(false);
+    path_ = dir.path().toStdString();
 }
 
 TempFolder::~TempFolder() {
+    const std::filesystem::path folder(std::u8string(path_.begin(), path_.end()));
     std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(folder, ec);
 }
 
 std::string Md5Hex(const std::string& bytes) {

@@ -363,7 +363,7 @@ TEST(Files, LoadShowsPathInStatusAndSaveProposesTheTypesExtension) {
     AppDriver d;
 
     d.Open(folder.File("notes.txt"));
-    EXPECT_EQ(d.Status(), "File '" + folder.File("notes.txt") + "' loaded.");
+    EXPECT_EQ(d.Status(), "File '" + NativePath(folder.File("notes.txt")) + "' loaded.");
     EXPECT_EQ(d.ByteCount(), "11 bytes");
     EXPECT_EQ(d.EncodingName(), "UTF8");
     EXPECT_TRUE(d.Enabled("tbUndo"));  // the empty buffer from before the load
@@ -384,6 +384,27 @@ TEST(Files, LoadShowsPathInStatusAndSaveProposesTheTypesExtension) {
     d.Click("tbUndo");
     EXPECT_TRUE(d.BinaryViewShown());
     EXPECT_EQ(d.Buffer(), kPng);
+}
+
+// Names outside every 8-bit code page: a narrow path anywhere between the
+// dialog and the file system would lose them.
+TEST(Files, NonAsciiNamesOpenDropAndSaveByteExact) {
+    TempFolder folder;
+    const std::string bytes("d\xC3\xA4ta\0\xFF\r\n", 9);
+    const std::string name = "Gr\xC3\xBC\xC3\x9F" "e-\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5-\xE6\x97\xA5\xE6\x9C\xAC.bin";
+    WriteFile(folder.File(name), bytes);
+    AppDriver d;
+
+    d.Open(folder.File(name));
+    EXPECT_EQ(d.Buffer(), bytes);
+    EXPECT_EQ(d.Status(), "File '" + NativePath(folder.File(name)) + "' loaded.");
+    d.Save(folder.File("\xE2\x82\xAC-" + name));
+    EXPECT_EQ(d.Status(), "File successfully written.");
+    EXPECT_EQ(ReadFile(folder.File("\xE2\x82\xAC-" + name)), bytes);
+
+    d.Click("tbClear");
+    d.Drop(folder.File(name));
+    EXPECT_EQ(d.Buffer(), bytes);
 }
 
 TEST(Files, SaveAsFromTheMenuRunsWhileTheSaveItemIsDisabled) {
