@@ -55,10 +55,6 @@ void WriteFile(const std::string& path, const std::string& bytes) {
         throw std::runtime_error("cannot write " + path);
 }
 
-std::string NativePath(const std::string& path) {
-    return QDir::toNativeSeparators(QString::fromStdString(path)).toStdString();
-}
-
 TempFolder::TempFolder() {
     QTemporaryDir dir(QDir::tempPath() + "/tarnex-app-XXXXXX");
     if (!dir.isValid())

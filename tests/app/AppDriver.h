@@ -47,8 +47,6 @@ std::string Bytes(const platform::MemoryBlock& block);
 // Paths are UTF-8.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
-// The path as the program shows it (the system's separators).
-std::string NativePath(const std::string& path);
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempFolder {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "AppDriver.h"
+#include "OsFacts.h"
 #include "commands/MenuBar1.h"
 #include "commands/Toolbar1.h"
 #include "main_window/App.h"
@@ -363,7 +364,7 @@ TEST(Files, LoadShowsPathInStatusAndSaveProposesTheTypesExtension) {
     AppDriver d;
 
     d.Open(folder.File("notes.txt"));
-    EXPECT_EQ(d.Status(), "File '" + NativePath(folder.File("notes.txt")) + "' loaded.");
+    EXPECT_EQ(d.Status(), "File '" + ::test::NativePath(folder.File("notes.txt")) + "' loaded.");
     EXPECT_EQ(d.ByteCount(), "11 bytes");
     EXPECT_EQ(d.EncodingName(), "UTF8");
     EXPECT_TRUE(d.Enabled("tbUndo"));  // the empty buffer from before the load
@@ -397,7 +398,7 @@ TEST(Files, NonAsciiNamesOpenDropAndSaveByteExact) {
 
     d.Open(folder.File(name));
     EXPECT_EQ(d.Buffer(), bytes);
-    EXPECT_EQ(d.Status(), "File '" + NativePath(folder.File(name)) + "' loaded.");
+    EXPECT_EQ(d.Status(), "File '" + ::test::NativePath(folder.File(name)) + "' loaded.");
     d.Save(folder.File("\xE2\x82\xAC-" + name));
     EXPECT_EQ(d.Status(), "File successfully written.");
     EXPECT_EQ(ReadFile(folder.File("\xE2\x82\xAC-" + name)), bytes);

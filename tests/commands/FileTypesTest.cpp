@@ -1,6 +1,7 @@
 // The two file types, their filter text, and the form Qt's dialogs get it in.
 #include <gtest/gtest.h>
 
+#include "OsFacts.h"
 #include "commands/FileTypes.h"
 #include "platform/ui/ModalSeam.h"
 #include "platform/ui/Application.h"
@@ -39,7 +40,7 @@ TEST(FileTypes, DialogsHandTheFilterToQtAndReturnTheChoice) {
     open.Title = platform::String::FromUtf8("Select a file");
     open.Filter = FileTypeGroup::AllTypesFilter();
     open.InitialDirectory = platform::DocumentsFolder();
-    EXPECT_EQ(open.ShowModal().NativePath(), QStringLiteral("/tmp/chosen.txt"));
+    EXPECT_EQ(open.ShowModal().NativePath().toStdString(), ::test::NativePath("/tmp/chosen.txt"));
     EXPECT_TRUE(platform::RuntimeGetSaveFolderItem(FileTypeGroup::AllTypesFilter(),
                                                    platform::String::FromUtf8("Untitled.txt"))
                     .IsNull());

@@ -24,6 +24,7 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include "OsFacts.h"
 #include "layout/StreamEncoder.h"
 #include "platform/ui/Ui.h"
 
@@ -295,7 +296,7 @@ TEST_F(Controls, DroppedFilesReachDropObjectAtTheFirstFile) {
     QMimeData text;
     text.setText("just text");
     drop(&text);
-    EXPECT_EQ(dropped, std::vector<std::string>{"/tmp/first.bin"});
+    EXPECT_EQ(dropped, std::vector<std::string>{::test::NativePath("/tmp/first.bin")});
     EXPECT_EQ(area.Text().View().find("first.bin"), std::string::npos);
 }
 

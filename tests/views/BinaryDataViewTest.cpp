@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OsFacts.h"
 #include "layout/Streams.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
@@ -61,7 +62,7 @@ TEST_F(BinaryDataViewTest, ShowsThePresumedFileType) {
 TEST_F(BinaryDataViewTest, ReportsTheFirstDroppedFileOnlyWhileVisible) {
     QWidget* target = view->Widget();
     EXPECT_TRUE(test::DropOn(target, {"/tmp/one.png", "/tmp/two.png", "/tmp/three.png"}));
-    EXPECT_EQ(dropped, std::vector<std::string>{"/tmp/one.png"});
+    EXPECT_EQ(dropped, std::vector<std::string>{::test::NativePath("/tmp/one.png")});
 
     test::DropOn(target, {}, QStringLiteral("text without a file"));
     EXPECT_EQ(dropped.size(), 1u);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "OsFacts.h"
 #include "commands/MenuBar1.h"
 #include "layout/Streams.h"
 #include "platform/data/DebugLog.h"
@@ -294,7 +295,7 @@ TEST_F(TextViewTest, HiddenAreaHandlersDoNothing) {
 TEST_F(TextViewTest, DroppedFilesAreReportedNotInserted) {
     QWidget* target = test::ViewportOf(*h);
     EXPECT_TRUE(test::DropOn(target, {"/tmp/first.bin", "/tmp/second.txt"}));
-    EXPECT_EQ(dropped, std::vector<std::string>{"/tmp/first.bin"});
+    EXPECT_EQ(dropped, std::vector<std::string>{::test::NativePath("/tmp/first.bin")});
     EXPECT_TRUE(view->AllText().IsEmpty());
 
     test::DropOn(target, {}, QStringLiteral("just text"));
@@ -304,7 +305,7 @@ TEST_F(TextViewTest, DroppedFilesAreReportedNotInserted) {
     // The wrapping area once it shows.
     view->DisplayTextarea(true);
     test::DropOn(test::ViewportOf(*nh), {"/tmp/third"});
-    EXPECT_EQ(dropped, (std::vector<std::string>{"/tmp/first.bin", "/tmp/third"}));
+    EXPECT_EQ(dropped, (std::vector<std::string>{::test::NativePath("/tmp/first.bin"), ::test::NativePath("/tmp/third")}));
 }
 
 } // namespace
