@@ -77,13 +77,17 @@ HANDLE H(Handle h) { return reinterpret_cast<HANDLE>(h); }
 
 const wchar_t* Wide(const QString& path) { return reinterpret_cast<const wchar_t*>(path.utf16()); }
 
+// FILETIME counts 100 ns units from 1601, which in nanoseconds overflows 64 bits:
+// the nanoseconds are counted from 1970 instead.
+constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
+
 std::int64_t Ns(const FILETIME& t) {
-    // 100 ns units.
-    return static_cast<std::int64_t>((std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 100;
+    const auto ticks = static_cast<std::int64_t>((std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    return (ticks - kTicksFrom1601To1970) * 100;
 }
 
 FILETIME Time(std::int64_t ns) {
-    const std::uint64_t v = static_cast<std::uint64_t>(ns / 100);
+    const auto v = static_cast<std::uint64_t>(ns / 100 + kTicksFrom1601To1970);
     return FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
 }
 
@@ -179,8 +183,9 @@ bool IsWritable(const QString& path) {
 
 int OpenForReading(const QString& path, Handle& out) {
     // Others may keep reading; writers and renames are refused while the file is open.
+    // Backup semantics open a folder too, so that its kind is told rather than a refusal.
     HANDLE h = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return Last();
     out = reinterpret_cast<Handle>(h);
