@@ -9,6 +9,8 @@
 #include <QString>
 #include <cerrno>
 
+#include "platform/data/Os.h"
+
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -21,14 +23,12 @@ inline std::string NativePath(const std::string& path) {
     return QDir::toNativeSeparators(QFileInfo(QString::fromStdString(path)).absoluteFilePath()).toStdString();
 }
 
-// The system's text for a missing file, and for a missing folder on the way
-// to one, as file errors carry it.
-inline QString MissingFileText() { return qt_error_string(ENOENT); }  // ERROR_FILE_NOT_FOUND on Windows: also 2
+// The system's text for a missing folder on the way to a file, as file errors carry it.
 inline QString MissingFolderText() {
 #ifdef _WIN32
-    return qt_error_string(3);  // ERROR_PATH_NOT_FOUND
+    return platform::os::ErrorText(3);  // ERROR_PATH_NOT_FOUND
 #else
-    return qt_error_string(ENOENT);
+    return platform::os::ErrorText(ENOENT);
 #endif
 }
 

@@ -9,16 +9,20 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
+#include <QFile>
 #include <QWidget>
 
 #include "AppDriver.h"
+#include "OsFacts.h"
 #include "platform/data/BinaryStream.h"
 #include "platform/data/Os.h"
 
@@ -40,7 +44,7 @@ std::string Reason(platform::os::Failure f) { return Reason(platform::os::ErrorC
 
 // Checks the report of a failed save of `target` for the system's `reason`.
 void ExpectSaveFailureReported(const AppDriver& d, const std::string& target, const std::string& reason) {
-    const std::string what = "Writing file '" + target + "' failed";
+    const std::string what = "Writing file '" + ::test::NativePath(target) + "' failed";
     ASSERT_EQ(d.messages.size(), 1u);
     EXPECT_EQ(d.messages[0], what + ".");
     EXPECT_EQ(d.explanations[0], reason);
@@ -53,7 +57,7 @@ TEST(FileErrors, SaveIntoAMissingFolderReportsAndChangesNothing) {
     d.Type("data to keep");
     const std::string target = folder.File("no-such-folder/out.txt");
     d.Save(target);
-    ExpectSaveFailureReported(d, target, Reason(ENOENT));
+    ExpectSaveFailureReported(d, target, ::test::MissingFolderText().toStdString());
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(d.Buffer(), "data to keep");
     EXPECT_EQ(d.Text(), "data to keep");
@@ -61,6 +65,9 @@ TEST(FileErrors, SaveIntoAMissingFolderReportsAndChangesNothing) {
 
 TEST(FileErrors, SaveOntoAFullDiskLeavesTheOldFileWhole) {
     // A size limit on the files this process writes fails the write as a full disk would.
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no per-process file size limit (the fault seam case below covers it)";
+#else
     TempFolder folder;
     const std::string target = folder.File("existing.txt");
     WriteFile(target, "the old content");
@@ -81,6 +88,7 @@ TEST(FileErrors, SaveOntoAFullDiskLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadFile(target), "the old content");
     EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"existing.txt"}) << "no temporary file is left";
     EXPECT_EQ(d.Buffer().size(), 64u * 1024);
+#endif
 }
 
 // A disk that fills up while a small file is written, or whose sync fails: the
@@ -112,8 +120,8 @@ TEST(FileErrors, SaveOfASmallFileOntoAFullDisk) {
 }
 
 TEST(FileErrors, SaveIntoAReadOnlyFolder) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root, where folder permissions do not stop a write";
+    if (!::test::PermissionsBind())
+        GTEST_SKIP() << "folder permissions do not stop this process's writes (root, or Windows)";
     TempFolder folder;
     fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
     AppDriver d;
@@ -128,18 +136,18 @@ TEST(FileErrors, FailedLoadKeepsBufferViewAndUndoStack) {
     TempFolder folder;
     // A sparse file larger than memory and swap together cannot be held (1 TiB).
     const std::string huge = folder.File("huge.bin");
-    const int fd = ::open(huge.c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    const bool sparse = ::ftruncate(fd, off_t(1) << 40) == 0;  // 1 TiB
-    ::close(fd);
+    QFile hugeFile(QString::fromStdString(huge));
+    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly));
+    const bool sparse = hugeFile.resize(qint64(1) << 40);  // 1 TiB
+    hugeFile.close();
     std::string unreadable;
-    if (geteuid() != 0) {
+    if (::test::PermissionsBind()) {
         unreadable = folder.File("secret.txt");
         WriteFile(unreadable, "secret");
         fs::permissions(unreadable, fs::perms::none);
     }
     if (!sparse && unreadable.empty())
-        GTEST_SKIP() << "this filesystem takes no 1 TiB sparse file and root reads every file";
+        GTEST_SKIP() << "this filesystem takes no 1 TiB sparse file and permissions do not stop reading";
 
     for (const std::string& path : {sparse ? huge : std::string(), unreadable}) {
         if (path.empty())
@@ -148,7 +156,7 @@ TEST(FileErrors, FailedLoadKeepsBufferViewAndUndoStack) {
         AppDriver d;
         d.Type("before the load");
         d.Open(path);
-        const std::string what = "Reading file '" + path + "' failed";
+        const std::string what = "Reading file '" + ::test::NativePath(path) + "' failed";
         ASSERT_EQ(d.messages.size(), 1u);
         EXPECT_EQ(d.messages[0], what + ".");
         EXPECT_FALSE(d.explanations[0].empty());
@@ -163,11 +171,48 @@ TEST(FileErrors, FailedLoadKeepsBufferViewAndUndoStack) {
     }
 }
 
+// Opens `path` in a window with a full undo stack, `duringRead` running while
+// the file is read: the load is refused with `message` after the quoted path,
+// and buffer, view and the full undo stack stay as they were.
+void ExpectRefusedKeepingEverything(const std::string& path, const std::string& message,
+                                    const std::function<void()>& duringRead, const std::function<void()>& before = nullptr) {
+    SCOPED_TRACE(path + message);
+    if (before) before();
+    AppDriver d;
+    d.Type("a");
+    std::vector<std::string> buffers{d.Buffer()};
+    for (int i = 0; i < 26; ++i) {  // a full undo stack
+        d.Click("tbEncode");
+        buffers.push_back(d.Buffer());
+    }
+    platform::BinaryStream::SetReadHookForTests(duringRead);
+    d.Open(path);
+    platform::BinaryStream::SetReadHookForTests(nullptr);
+
+    const std::string shown = "'" + ::test::NativePath(path) + "'" + message;
+    ASSERT_EQ(d.messages.size(), 1u);
+    EXPECT_EQ(d.messages[0], shown);
+    EXPECT_EQ(d.Status(), shown);
+    EXPECT_EQ(d.Buffer(), buffers.back());
+    EXPECT_EQ(d.Text(), buffers.back());
+    EXPECT_TRUE(d.Editor()->isEnabled());
+    for (int i = 25; i >= 0; --i) {
+        ASSERT_TRUE(d.Enabled("tbUndo")) << i;
+        d.Click("tbUndo");
+        ASSERT_EQ(d.Buffer(), buffers[static_cast<std::size_t>(i)]) << i;
+    }
+    d.Type("!");  // the window still takes typing
+    EXPECT_EQ(d.Text(), "a!");
+}
+
 // A file that is not a regular file is refused before anything is read (a FIFO
-// would block forever), and a file that changes while it is read is reported;
-// either way buffer, view and the full undo stack stay as they were.
-TEST(FileErrors, RefusedOrChangedFilesLeaveEverythingAsItWas) {
+// would block forever).
+TEST(FileErrors, NotRegularFilesAreRefusedAndLeaveEverythingAsItWas) {
     TempFolder folder;
+    const std::string notRegular = " is not a regular file and cannot be opened.";
+    ASSERT_TRUE(fs::create_directory(folder.File("folder")));
+    ExpectRefusedKeepingEverything(folder.File("folder"), notRegular, nullptr);
+#ifndef _WIN32
     const std::string fifo = folder.File("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string socketPath = folder.File("socket");
@@ -176,58 +221,36 @@ TEST(FileErrors, RefusedOrChangedFilesLeaveEverythingAsItWas) {
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
     ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    const std::string file = folder.File("changing.txt");
-
-    const std::string notRegular = " is not a regular file and cannot be opened.";
-    const std::string changed = " changed while it was read.";
-    const struct {
-        std::string path, message;
-        std::function<void()> duringRead;
-    } cases[] = {
-        {fifo, notRegular, nullptr},
-        {socketPath, notRegular, nullptr},
-        {"/dev/null", notRegular, nullptr},
-        {file, changed, [&] { std::ofstream(file, std::ios::app) << "more"; }},
-        {file, changed, [&] { fs::resize_file(file, 3); }},
-        {file, changed, [&] {
-             WriteFile(file, "other content of the same size!!");
-             fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
-         }},
-        {file, changed, [&] {
-             WriteFile(folder.File("other.txt"), "another file");
-             fs::rename(folder.File("other.txt"), file);
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path + c.message);
-        WriteFile(file, "the file's first content, 32 by");
-        AppDriver d;
-        d.Type("a");
-        std::vector<std::string> buffers{d.Buffer()};
-        for (int i = 0; i < 26; ++i) {  // a full undo stack
-            d.Click("tbEncode");
-            buffers.push_back(d.Buffer());
-        }
-        platform::BinaryStream::SetReadHookForTests(c.duringRead);
-        d.Open(c.path);
-        platform::BinaryStream::SetReadHookForTests(nullptr);
-
-        const std::string message = "'" + c.path + "'" + c.message;
-        ASSERT_EQ(d.messages.size(), 1u);
-        EXPECT_EQ(d.messages[0], message);
-        EXPECT_EQ(d.Status(), message);
-        EXPECT_EQ(d.Buffer(), buffers.back());
-        EXPECT_EQ(d.Text(), buffers.back());
-        EXPECT_TRUE(d.Editor()->isEnabled());
-        for (int i = 25; i >= 0; --i) {
-            ASSERT_TRUE(d.Enabled("tbUndo")) << i;
-            d.Click("tbUndo");
-            ASSERT_EQ(d.Buffer(), buffers[static_cast<std::size_t>(i)]) << i;
-        }
-        d.Type("!");  // the window still takes typing
-        EXPECT_EQ(d.Text(), "a!");
-    }
+    for (const std::string& path : {fifo, socketPath, std::string("/dev/null")})
+        ExpectRefusedKeepingEverything(path, notRegular, nullptr);
     ::close(sock);
+#endif
+}
+
+// A file that changes while it is read (grows, shrinks, is rewritten or
+// replaced) is reported, and nothing of it is taken.
+TEST(FileErrors, FileChangedWhileReadLeavesEverythingAsItWas) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows refuses every writer while the program reads a file";
+#else
+    TempFolder folder;
+    const std::string file = folder.File("changing.txt");
+    const std::string changed = " changed while it was read.";
+    const std::function<void()> changes[] = {
+        [&] { std::ofstream(file, std::ios::app) << "more"; },
+        [&] { fs::resize_file(file, 3); },
+        [&] {
+            WriteFile(file, "other content of the same size!!");
+            fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+        },
+        [&] {
+            WriteFile(folder.File("other.txt"), "another file");
+            fs::rename(folder.File("other.txt"), file);
+        },
+    };
+    for (const auto& change : changes)
+        ExpectRefusedKeepingEverything(file, changed, change, [&] { WriteFile(file, "the file's first content, 32 by"); });
+#endif
 }
 
 } // namespace

@@ -18,6 +18,12 @@ namespace tarnex::test {
 namespace {
 
 enum class Enc { Utf8, Utf16le, Utf16be, Utf32le, Ansi };
+// A text without line breaks, and a new one,'s lines end as the system's do.
+#ifdef _WIN32
+constexpr char16_t kSystemLineEnd[] = u"\r\n";
+#else
+constexpr char16_t kSystemLineEnd[] = u"\n";
+#endif
 
 // The reference encoders, written out plainly (Qt only for UTF-8 and code points).
 std::string Encode(const std::u16string& text, Enc enc) {
@@ -74,7 +80,7 @@ const Kind kKinds[] = {
     {"utf32le", u"h\u00e9\n\U0001F600", Enc::Utf32le, true, "UTF32", u"\n"},
     {"windows-1252", u"caf\u00e9\r\u20ac", Enc::Ansi, false, "ANSI", u"\r"},
     {"ascii", u"plain\r\ntext", Enc::Utf8, false, "UTF8", u"\r\n"},
-    {"mark-and-controls", std::u16string(u"\u00ff\u00feA\0B", 5), Enc::Ansi, false, "ANSI", u"\n"},
+    {"mark-and-controls", std::u16string(u"\u00ff\u00feA\0B", 5), Enc::Ansi, false, "ANSI", kSystemLineEnd},
 };
 
 struct Expected {
@@ -134,7 +140,7 @@ TEST(ShownTextBytes, SaveHashEncodeAndFooterAgreeForEveryKindOfTextAndEdit) {
          [](const Kind& k) {
              // A new text: a mark only where the encoding needs one.
              const bool mark = IsUtf16(k.enc) || k.enc == Enc::Utf32le;
-             return Expected{(mark ? MarkOf(k.enc) : "") + Encode(Typed(u"\n"), k.enc), k.label};
+             return Expected{(mark ? MarkOf(k.enc) : "") + Encode(Typed(kSystemLineEnd), k.enc), k.label};
          }},
     };
 
