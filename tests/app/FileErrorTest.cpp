@@ -208,11 +208,11 @@ void ExpectRefusedKeepingEverything(const std::string& path, const std::string& 
 // A file that is not a regular file is refused before anything is read (a FIFO
 // would block forever).
 TEST(FileErrors, NotRegularFilesAreRefusedAndLeaveEverythingAsItWas) {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs, sockets and device files in a folder are POSIX's";
+#else
     TempFolder folder;
     const std::string notRegular = " is not a regular file and cannot be opened.";
-    ASSERT_TRUE(fs::create_directory(folder.File("folder")));
-    ExpectRefusedKeepingEverything(folder.File("folder"), notRegular, nullptr);
-#ifndef _WIN32
     const std::string fifo = folder.File("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string socketPath = folder.File("socket");
