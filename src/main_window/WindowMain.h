@@ -119,6 +119,9 @@ private:
     void TakeShownTextIntoBuffer();
     // Reports a failed file operation and puts the window back as it was.
     void ReportFileError(const platform::String& what, const platform::String& reason);
+    // Tells the user, once per buffer, that the file the buffer was read from has changed since.
+    void WarnIfSourceChanged();
+    const std::uint8_t* mWarnedSource = nullptr;
 
     platform::TextEncoding Encoding;
     platform::MemoryBlock mRawData;

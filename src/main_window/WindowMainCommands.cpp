@@ -30,6 +30,7 @@ std::string Quoted(const platform::FolderItem& f) { return "'" + String::FromQSt
 } // namespace
 
 void WindowMain::ToolBar_EncodeData(const String& tag) {
+    WarnIfSourceChanged();
     UndoStore();
     platform::SetApplicationCursor(Cursor::Wait);
     ShowStatus("Encoding data, please wait...");
@@ -71,6 +72,7 @@ void WindowMain::ToolBar_DecodeData(const String& tag) {
 }
 
 void WindowMain::ToolBar_HashData(const String& tag) {
+    WarnIfSourceChanged();
     platform::DoEvents();
 
     // Edited text is hashed as it is read, piece by piece; the buffer stays as it is.
@@ -136,6 +138,7 @@ void WindowMain::ToolBar_SaveFile() {
     if (f.IsNull())
         return;
 
+    WarnIfSourceChanged();
     platform::SetApplicationCursor(Cursor::Wait);
     ShowStatus("Writing data to file, please wait...");
     // Written through a temporary file that replaces the target only when complete.
@@ -165,6 +168,16 @@ std::int64_t WindowMain::ShowMessage(const String& message, const String& action
     if (pressed == &box.AlternateActionButton)
         return 2;
     return 0;
+}
+
+void WindowMain::WarnIfSourceChanged() {
+    // A large file is read where it lies on disk; another program may change it meanwhile.
+    if (!mRawData.SourceChanged() || mRawData.Data() == mWarnedSource)
+        return;
+    mWarnedSource = mRawData.Data();
+    const std::string what = "'" + mRawData.SourceName() + "' changed on disk after it was opened; the data may not be what was loaded";
+    ShowStatus(Text(what + "."));
+    ShowMessage(Text(what + "."), String::FromUtf8("OK"), false, String(), this);
 }
 
 void WindowMain::ReportFileError(const String& what, const String& reason) {

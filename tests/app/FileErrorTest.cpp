@@ -253,5 +253,27 @@ TEST(FileErrors, FileChangedWhileReadLeavesEverythingAsItWas) {
 #endif
 }
 
+// A large file is read where it lies on disk. Cut short by another program
+// while open, it does not end the program: the next command that reads the data
+// says that the file changed, once.
+TEST(FileErrors, FileCutShortWhileOpen) {
+    platform::BinaryStream::SetMapFromForTests(4096);
+    TempFolder folder;
+    const std::string path = folder.File("large.txt");
+    WriteFile(path, std::string(1 << 20, 'x'));
+    AppDriver d;
+    d.Open(path);
+    ASSERT_EQ(d.Status(), "File '" + path + "' loaded.");
+    ASSERT_EQ(::truncate(path.c_str(), 10), 0);
+    d.Click("tbEncode");
+    d.Click("tbUndo");
+    d.Click("tbEncode");
+    platform::BinaryStream::SetMapFromForTests(0);
+    const std::string message = "'" + path + "' changed on disk after it was opened; the data may not be what was loaded.";
+    ASSERT_EQ(d.messages.size(), 1u);
+    EXPECT_EQ(d.messages[0], message);
+    EXPECT_EQ(d.Status(), "Data successfully encoded.");
+}
+
 } // namespace
 } // namespace tarnex::test

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -371,6 +372,58 @@ TEST_F(Files, SaveOntoARealFullDisk) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of its own here (" << said << ")";
     EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+}
+
+// A large file is mapped, not copied. Cut short by another program while
+// mapped, it reads as zeros past its new end instead of ending the program, and
+// the block tells that its file changed; so does a file written in place. Our
+// own writes never reach the file, and a save in place leaves earlier blocks of
+// the file as they were.
+TEST_F(Files, MappedFileThatChangesUnderTheProgram) {
+    BinaryStream::SetMapFromForTests(4096);
+    const std::string data(1 << 20, 'x');
+    const std::string path = dir.filePath("mapped.bin").toStdString();
+    const FolderItem f(QString::fromStdString(path));
+
+    WriteFile(path, data);
+    ReadResult cut = BinaryStream::ReadAll(f);
+    ASSERT_TRUE(cut.Ok());
+    EXPECT_FALSE(cut.data.SourceChanged());
+    EXPECT_EQ(cut.data.SourceName(), path);
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(::truncate(path.c_str(), 100) == 0 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::size_t xs = 0;
+    for (const std::uint8_t b : cut.data.Span()) xs += b == 'x';
+    EXPECT_LT(xs, data.size());
+    EXPECT_GE(xs, 100u);
+    EXPECT_EQ(cut.data.Byte(data.size() - 1), 0);
+    EXPECT_TRUE(cut.data.SourceChanged());
+
+    WriteFile(path, data);
+    ReadResult rewritten = BinaryStream::ReadAll(f);
+    ASSERT_TRUE(rewritten.Ok());
+    {
+        QFile w(QString::fromStdString(path));
+        ASSERT_TRUE(w.open(QIODevice::ReadWrite));
+        w.write("y");
+    }
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+    EXPECT_TRUE(rewritten.data.SourceChanged());
+
+    WriteFile(path, data);
+    ReadResult kept = BinaryStream::ReadAll(f);
+    ASSERT_TRUE(kept.Ok());
+    MemoryBlock own = kept.data;
+    own.MutableData()[0] = 'z';
+    EXPECT_EQ(ReadFile(path), data);
+    fs::create_hard_link(path, dir.filePath("second name").toStdString());  // written in place
+    ASSERT_FALSE(BinaryStream::WriteAll(f, MemoryBlock::FromString(std::string(10, 'n'))).has_value());
+    EXPECT_EQ(ReadFile(path), std::string(10, 'n'));
+    EXPECT_TRUE(kept.data.View() == data);
+    BinaryStream::SetMapFromForTests(0);
 }
 
 #endif

@@ -1,6 +1,8 @@
 #include "platform/data/BinaryStream.h"
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 #include <new>
 #include <string>
 
@@ -20,6 +22,62 @@ constexpr std::size_t kChunk = std::size_t(1) << 30;
 
 WriteFaults gFaults;
 std::function<void()> gReadHook;
+
+// From this size on, a file is mapped rather than copied: mapping costs no
+// zeroing and no copy, while smaller files are cheap to copy and are then safe
+// from later changes by other programs.
+std::uint64_t gMapFrom = std::uint64_t(16) << 20;
+
+// A file's bytes as a read-only mapping. The file stays open to tell a change.
+class MappedFile final : public BlockSource {
+public:
+    MappedFile(const QString& path, Handle h, const void* bytes, std::uint64_t size, const FileFacts& facts)
+        : path_(path.toStdString()), h_(h), bytes_(bytes), size_(size), facts_(facts), guard_(os::GuardMapping(bytes, size)) {
+        std::lock_guard lock(Mutex());
+        Live().push_back(this);
+    }
+    ~MappedFile() override {
+        {
+            std::lock_guard lock(Mutex());
+            std::erase(Live(), this);
+        }
+        os::UnguardMapping(guard_);
+        os::Unmap(bytes_, size_);
+        os::Close(h_);
+    }
+    bool Changed() const override {
+        if (os::MappingCut(guard_))
+            return true;
+        FileFacts now;
+        return os::StatHandle(h_, now) != 0 || !now.SameContentMarks(facts_);
+    }
+    std::string Name() const override { return path_; }
+    // Before this program writes the file itself, every mapping of it takes private copies.
+    static int DetachFrom(const FileFacts& file) {
+        std::lock_guard lock(Mutex());
+        for (MappedFile* m : Live())
+            if (m->facts_.device == file.device && m->facts_.inode == file.inode)
+                if (const int e = os::MakeMappingPrivate(m->bytes_, m->size_))
+                    return e;
+        return 0;
+    }
+
+private:
+    static std::mutex& Mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<MappedFile*>& Live() {
+        static std::vector<MappedFile*> live;
+        return live;
+    }
+    std::string path_;
+    Handle h_;
+    const void* bytes_;
+    std::uint64_t size_;
+    FileFacts facts_;
+    int guard_;
+};
 
 FileError Fail(Step step, int code) { return FileError{step, os::ErrorText(code)}; }
 
@@ -70,7 +128,7 @@ ReadResult ReadToEnd(Handle h) {
     return {MemoryBlock::FromString(bytes), std::nullopt};
 }
 
-ReadResult ReadOpen(const QString& path, Handle h) {
+ReadResult ReadOpen(const QString& path, Handle h, bool& handOver) {
     FileFacts before;
     if (const int e = os::StatHandle(h, before))
         return Failed(Step::Open, e);
@@ -82,6 +140,13 @@ ReadResult ReadOpen(const QString& path, Handle h) {
     ReadResult result;
     if (before.size == 0) {
         result = ReadToEnd(h);
+    } else if (before.size >= gMapFrom) {
+        const void* bytes = nullptr;
+        if (const int e = os::MapReadOnly(h, before.size, bytes))
+            return Failed(Step::Read, e);
+        handOver = true;  // the mapping keeps the file open
+        result.data = MemoryBlock::FromSource(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(before.size),
+                                              std::make_shared<MappedFile>(path, h, bytes, before.size, before));
     } else {
         MemoryBlock block = MemoryBlock::Uninitialized(static_cast<std::size_t>(before.size));
         std::uint8_t* out = block.MutableData();
@@ -170,6 +235,8 @@ std::optional<FileError> WriteInPlace(const QString& target, const FileFacts& fa
         return Fail(Step::Open, e);
     FileFacts current;
     if (const int e = os::StatHandle(f.Get(), current))
+        return Fail(Step::Open, e);
+    if (const int e = MappedFile::DetachFrom(current))
         return Fail(Step::Open, e);
     MemoryBlock old;
     try {
@@ -272,7 +339,11 @@ ReadResult ReadAll(const FolderItem& file) {
         return Failed(Step::Open, e);
     }
     try {
-        return ReadOpen(path, f.Get());
+        bool handOver = false;
+        ReadResult r = ReadOpen(path, f.Get(), handOver);
+        if (handOver)
+            f.Out() = os::kNoHandle;
+        return r;
     } catch (const std::bad_alloc&) {
         return Failed(Step::Read, os::ErrorCode(Failure::OutOfMemory));
     } catch (const std::length_error&) {
@@ -300,5 +371,7 @@ std::optional<FileError> WriteAll(const FolderItem& file, const Producer& produc
 void SetWriteFaultsForTests(const WriteFaults& faults) { gFaults = faults; }
 
 void SetReadHookForTests(std::function<void()> hook) { gReadHook = std::move(hook); }
+
+void SetMapFromForTests(std::uint64_t bytes) { gMapFrom = bytes ? bytes : std::uint64_t(16) << 20; }
 
 } // namespace platform::BinaryStream

@@ -65,6 +65,8 @@ struct WriteFaults {
 void SetWriteFaultsForTests(const WriteFaults& faults);
 // Tests only: runs once a read has its bytes, before it checks that the file stayed as it was.
 void SetReadHookForTests(std::function<void()> hook);
+// Tests only: files from this size on are mapped (0: the usual size).
+void SetMapFromForTests(std::uint64_t bytes);
 
 } // namespace BinaryStream
 

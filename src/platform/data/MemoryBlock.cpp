@@ -1,8 +1,7 @@
 #include "platform/data/MemoryBlock.h"
 
+#include <atomic>
 #include <cstdlib>
-#include <mutex>
-#include <vector>
 #include <cstring>
 #include <new>
 
@@ -16,52 +15,8 @@ constexpr std::size_t kLargeThreshold = 1u << 20;
 
 std::size_t RoundedLarge(std::size_t size) { return (size + kHugePage - 1) / kHugePage * kHugePage; }
 
-// A few recently freed large regions are kept for reuse: a text edited keystroke by
-// keystroke is copied into a block of nearly the same size each time, and fresh
-// pages would cost the kernel's zeroing of every one of them.
-class RegionCache {
-public:
-    void* Take(std::size_t bytes) {
-        std::lock_guard lock(mutex_);
-        for (std::size_t i = 0; i < regions_.size(); ++i) {
-            if (regions_[i].bytes >= bytes && regions_[i].bytes - bytes <= bytes / 4) {
-                void* p = regions_[i].p;
-                cachedBytes_ -= regions_[i].bytes;
-                regions_.erase(regions_.begin() + static_cast<std::ptrdiff_t>(i));
-                return p;
-            }
-        }
-        return nullptr;
-    }
-    // False when the region is not kept; the caller frees it.
-    bool Keep(void* p, std::size_t bytes) {
-        if (bytes > kLimit)
-            return false;
-        std::lock_guard lock(mutex_);
-        while (!regions_.empty() && (regions_.size() >= kEntries || cachedBytes_ + bytes > kLimit)) {
-            os::FreeAligned(regions_.front().p);
-            cachedBytes_ -= regions_.front().bytes;
-            regions_.erase(regions_.begin());
-        }
-        regions_.push_back({p, bytes});
-        cachedBytes_ += bytes;
-        return true;
-    }
-
-private:
-    static constexpr std::size_t kEntries = 2;
-    static constexpr std::size_t kLimit = std::size_t(1) << 30;
-    struct Region { void* p; std::size_t bytes; };
-    std::mutex mutex_;
-    std::vector<Region> regions_;
-    std::size_t cachedBytes_ = 0;
-};
-
-RegionCache& Cache() {
-    static RegionCache* cache = new RegionCache; // outlives every block freed at exit
-    return *cache;
-}
-}
+std::atomic<std::size_t> gAllocationLimit{0};
+} // namespace
 
 void* AllocateLarge(std::size_t size) {
     if (size < kLargeThreshold) {
@@ -70,8 +25,6 @@ void* AllocateLarge(std::size_t size) {
         return p;
     }
     const std::size_t rounded = RoundedLarge(size);
-    if (void* reused = Cache().Take(rounded))
-        return reused;
     void* p = os::AllocateAligned(rounded, kHugePage);
     if (!p) throw std::bad_alloc();
     return p;
@@ -82,17 +35,26 @@ void FreeLarge(void* p, std::size_t size) {
         std::free(p);
         return;
     }
-    if (!Cache().Keep(p, RoundedLarge(size)))
-        os::FreeAligned(p);
+    os::FreeAligned(p);
 }
 
 struct MemoryBlock::Storage {
-    explicit Storage(std::size_t n) : capacity(n), bytes(static_cast<std::uint8_t*>(AllocateLarge(n))) {}
-    ~Storage() { FreeLarge(bytes, capacity); }
+    explicit Storage(std::size_t n) : capacity(n), bytes(static_cast<std::uint8_t*>(Allocate(n))) {}
+    Storage(const std::uint8_t* kept, std::size_t n, std::shared_ptr<BlockSource> from)
+        : capacity(n), bytes(const_cast<std::uint8_t*>(kept)), source(std::move(from)) {}
+    ~Storage() {
+        if (!source) FreeLarge(bytes, capacity);
+    }
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
+    static void* Allocate(std::size_t n) {
+        const std::size_t limit = gAllocationLimit.load(std::memory_order_relaxed);
+        if (limit && n > limit) throw std::bad_alloc();
+        return AllocateLarge(n);
+    }
     std::size_t capacity;
     std::uint8_t* bytes;
+    std::shared_ptr<BlockSource> source;  // set when the bytes live there, read-only
 };
 
 MemoryBlock::MemoryBlock(std::size_t size) : storage_(std::make_shared<Storage>(size)), size_(size) {
@@ -117,9 +79,22 @@ const std::uint8_t* MemoryBlock::Data() const {
     return storage_ ? storage_->bytes : &kNothing;
 }
 
+MemoryBlock MemoryBlock::FromSource(const std::uint8_t* bytes, std::size_t size, std::shared_ptr<BlockSource> source) {
+    MemoryBlock b;
+    b.storage_ = std::make_shared<Storage>(bytes, size, std::move(source));
+    b.size_ = size;
+    return b;
+}
+
+bool MemoryBlock::SourceChanged() const { return storage_ && storage_->source && storage_->source->Changed(); }
+
+std::string MemoryBlock::SourceName() const { return storage_ && storage_->source ? storage_->source->Name() : std::string(); }
+
+void MemoryBlock::SetAllocationLimitForTests(std::size_t bytes) { gAllocationLimit.store(bytes); }
+
 std::uint8_t* MemoryBlock::MutableData() {
     if (!storage_) return nullptr;
-    if (storage_.use_count() > 1) *this = FromBytes(storage_->bytes, size_);
+    if (storage_.use_count() > 1 || storage_->source) *this = FromBytes(storage_->bytes, size_);
     return storage_->bytes;
 }
 

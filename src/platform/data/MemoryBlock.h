@@ -7,9 +7,21 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace platform {
+
+// Bytes that live elsewhere (a file mapping) and are only read; kept alive as
+// long as a block shares them.
+class BlockSource {
+public:
+    virtual ~BlockSource() = default;
+    // True once the bytes may differ from those first seen (the file changed).
+    virtual bool Changed() const = 0;
+    // Where the bytes come from (a path), UTF-8.
+    virtual std::string Name() const = 0;
+};
 
 class MemoryBlock {
 public:
@@ -22,6 +34,17 @@ public:
     static MemoryBlock Uninitialized(std::size_t size);
     static MemoryBlock FromBytes(const void* data, std::size_t size);
     static MemoryBlock FromString(std::string_view bytes) { return FromBytes(bytes.data(), bytes.size()); }
+    // Present, the `size` bytes at `bytes` that `source` keeps; never written
+    // (MutableData copies them first).
+    static MemoryBlock FromSource(const std::uint8_t* bytes, std::size_t size, std::shared_ptr<BlockSource> source);
+
+    // True when the bytes come from a source that has changed since.
+    bool SourceChanged() const;
+    // The name of the source that keeps the bytes; empty for bytes of the block's own.
+    std::string SourceName() const;
+
+    // Tests only: any block larger than `bytes` fails as if memory ran out (0: no limit).
+    static void SetAllocationLimitForTests(std::size_t bytes);
 
     bool IsAbsent() const { return !storage_; }
     bool IsPresent() const { return static_cast<bool>(storage_); }

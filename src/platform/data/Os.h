@@ -101,5 +101,14 @@ void SyncFolder(const QString& path);
 // of this process never reach.
 int MapReadOnly(Handle h, std::uint64_t size, const void*& out);
 void Unmap(const void* p, std::uint64_t size);
+// Gives the mapping private copies of all its pages, so later writes to the file no
+// longer reach it (the addresses stay).
+int MakeMappingPrivate(const void* p, std::uint64_t size);
+// Guards a mapping against the file being cut short by another process: a read
+// past the new end finds zero bytes instead of ending the program, and the guard
+// remembers it. Returns the guard's number, or -1 when no guard is free.
+int GuardMapping(const void* p, std::uint64_t size);
+bool MappingCut(int guard);
+void UnguardMapping(int guard);
 
 } // namespace platform::os

@@ -7,6 +7,7 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -248,5 +249,101 @@ int MapReadOnly(Handle h, std::uint64_t size, const void*& out) {
 }
 
 void Unmap(const void* p, std::uint64_t size) { ::munmap(const_cast<void*>(p), size); }
+
+int MakeMappingPrivate(const void* p, std::uint64_t size) {
+    // A copy in fresh memory takes the mapping's place in one step: pages copied
+    // on write would still be dropped when the file is cut short.
+    void* fresh = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (fresh == MAP_FAILED)
+        return errno;
+    std::memcpy(fresh, p, size);
+    int e = ::mprotect(fresh, size, PROT_READ) == 0 ? 0 : errno;
+#ifdef __linux__
+    if (!e && ::mremap(fresh, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, const_cast<void*>(p)) == MAP_FAILED)
+        e = errno;
+#else
+    if (!e) e = EOPNOTSUPP;
+#endif
+    if (e)
+        ::munmap(fresh, size);
+    return e;
+}
+
+namespace {
+
+struct MappingGuard {
+    std::atomic<std::uintptr_t> start{0};
+    std::atomic<std::uintptr_t> end{0};
+    std::atomic<bool> cut{false};
+};
+constexpr int kGuards = 64;
+MappingGuard gGuards[kGuards];
+std::uintptr_t gPageSize = 4096;
+struct sigaction gPreviousBus {};
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (MappingGuard& g : gGuards) {
+        const std::uintptr_t start = g.start.load(std::memory_order_acquire);
+        const std::uintptr_t end = g.end.load(std::memory_order_acquire);
+        if (!start || at < start || at >= end)
+            continue;
+        // The file was cut short: zero pages from here to the mapping's end.
+        const std::uintptr_t page = at & ~(gPageSize - 1);
+        if (::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
+            != MAP_FAILED) {
+            g.cut.store(true, std::memory_order_release);
+            return;
+        }
+    }
+    // Not a guarded mapping: whatever handled it before.
+    if (gPreviousBus.sa_flags & SA_SIGINFO) {
+        gPreviousBus.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (gPreviousBus.sa_handler != SIG_DFL && gPreviousBus.sa_handler != SIG_IGN) {
+        gPreviousBus.sa_handler(signal);
+        return;
+    }
+    ::signal(SIGBUS, SIG_DFL);  // the access repeats and ends the program as usual
+}
+
+void InstallBusHandler() {
+    static const bool installed = [] {
+        gPageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        struct sigaction action {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(SIGBUS, &action, &gPreviousBus) == 0;
+    }();
+    (void)installed;
+}
+
+} // namespace
+
+int GuardMapping(const void* p, std::uint64_t size) {
+    InstallBusHandler();
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    for (int i = 0; i < kGuards; ++i) {
+        std::uintptr_t expected = 0;
+        if (gGuards[i].start.compare_exchange_strong(expected, 1)) {  // claimed, not yet live
+            gGuards[i].cut.store(false);
+            gGuards[i].start.store(start, std::memory_order_release);  // live once the end is set
+            gGuards[i].end.store(start + ((size + gPageSize - 1) & ~(gPageSize - 1)), std::memory_order_release);
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool MappingCut(int guard) { return guard >= 0 && gGuards[guard].cut.load(std::memory_order_acquire); }
+
+void UnguardMapping(int guard) {
+    if (guard < 0)
+        return;
+    gGuards[guard].end.store(0, std::memory_order_release);
+    gGuards[guard].start.store(0, std::memory_order_release);
+}
 
 } // namespace platform::os

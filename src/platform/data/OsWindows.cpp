@@ -293,4 +293,11 @@ int MapReadOnly(Handle h, std::uint64_t size, const void*& out) {
 
 void Unmap(const void* p, std::uint64_t) { UnmapViewOfFile(p); }
 
+// The file is opened without write sharing while it is mapped, and the system
+// refuses to cut a mapped file short: other programs cannot change the bytes.
+int MakeMappingPrivate(const void*, std::uint64_t) { return 0; }
+int GuardMapping(const void*, std::uint64_t) { return -1; }
+bool MappingCut(int) { return false; }
+void UnguardMapping(int) {}
+
 } // namespace platform::os
