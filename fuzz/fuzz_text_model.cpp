@@ -92,12 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             s.insert(to, moved);
             break;
         }
-        case 3: { // a paste large enough for a buffer of its own (a few at most)
-            if (s.size() > (4u << 20)) break;
+        case 3: { // a paste large enough for a buffer of its own (one at most: every check after it reads it all)
+            if (s.size() > (1u << 20)) break;
             std::string piece = in.ConsumeRandomLengthString(16);
             if (piece.empty()) piece = "\r";
-            std::string big;
-            while (big.size() <= (1u << 20)) big += piece;
+            std::string big = piece;
+            while (big.size() <= (1u << 20)) big += big;
             d.replace(pos, len, big);
             s.replace(pos, len, big);
             break;
