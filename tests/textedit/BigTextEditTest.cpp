@@ -226,6 +226,14 @@ TEST_F(BigTextEditTest, ContextMenuIsLeftToTheOwner) {
     ASSERT_EQ(wanted.count(), 1);
     EXPECT_EQ(wanted.at(0).at(0).toPoint(), edit->viewport()->mapToGlobal(QPoint(10, 12)));
     EXPECT_EQ(wanted.at(0).at(1).toPoint(), edit->mapFromGlobal(edit->viewport()->mapToGlobal(QPoint(10, 12))));
+
+    // From the keyboard, Shift+F10 as the Menu key: at the caret.
+    set("abc");
+    key(Qt::Key_End);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(wanted.count(), 2);
+    EXPECT_EQ(wanted.at(1).at(0).toPoint(), edit->viewport()->mapToGlobal(edit->cursorRect().center()));
+    EXPECT_EQ(text(), "abc");
 }
 
 TEST_F(BigTextEditTest, DroppedFilesAreReportedAndTextIsRefused) {

@@ -4,6 +4,7 @@
 
 #include "platform/textedit/TextDocument.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 
 #include <cstdlib>
@@ -40,6 +41,13 @@ const MoveKey kMoveKeys[] = {
 bool BigTextEdit::focusNextPrevChild(bool) { return false; } // Tab is text here
 
 void BigTextEdit::keyPressEvent(QKeyEvent* e) {
+    // Shift+F10 asks for the context menu like the Menu key, at the caret.
+    if (e->key() == Qt::Key_F10 && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        const QPoint at = cursorRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+        contextMenuEvent(&menu);
+        return;
+    }
     if (commandKey(e) || moveKey(e)) return;
     if (!readOnly_ && editKey(e)) return;
     QAbstractScrollArea::keyPressEvent(e);
