@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <memory>
 #include <optional>
 
@@ -119,6 +121,9 @@ private:
     void TakeShownTextIntoBuffer();
     // Reports a failed file operation and puts the window back as it was.
     void ReportFileError(const platform::String& what, const platform::String& reason);
+    // Runs a command; when memory runs out on the way, buffer, views and undo
+    // stack are put back and the user is told that `step` needs more memory.
+    void WithEnoughMemory(std::string_view step, const std::function<void()>& command);
     // Tells the user, once per buffer, that the file the buffer was read from has changed since.
     void WarnIfSourceChanged();
     const std::uint8_t* mWarnedSource = nullptr;

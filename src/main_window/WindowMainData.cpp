@@ -2,6 +2,12 @@
 // use, the status text, the tool items' state and the choice of view.
 #include "main_window/WindowMain.h"
 
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Application.h"
+
 #include "commands/Toolbar1.h"
 #include "platform/ui/Toolbar.h"
 #include "views/ContainerBinaryData.h"
@@ -110,6 +116,34 @@ ShownText WindowMain::ShownTextOfView() const {
 void WindowMain::TakeShownTextIntoBuffer() {
     if (mBufferStale)
         RawData(TextBytes(ShownTextOfView(), BytesRule()));
+}
+
+void WindowMain::WithEnoughMemory(std::string_view step, const std::function<void()>& command) {
+    const MemoryBlock buffer = mRawData;
+    const bool stale = mBufferStale;
+    std::vector<MemoryBlock> undo = UndoManager::This().Entries();
+    try {
+        command();
+        return;
+    } catch (const std::bad_alloc&) {
+    }
+    UndoManager::This().PutBack(std::move(undo));
+    mRawData = buffer;
+    mBufferStale = stale;
+    try {
+        if (stale)
+            ContainerFooter1().BufferBytes(static_cast<std::int64_t>(TextBytesSize(ShownTextOfView(), BytesRule())));
+        else
+            SelectView();  // the buffer in its own view again
+    } catch (const std::bad_alloc&) {
+        ShowBufferText(String());
+    }
+    ContainerTextArea1().Enabled(true);
+    HandleToolbarButtons();
+    platform::SetApplicationCursor(platform::Cursor::StandardPointer);
+    const std::string what = "not enough memory to " + std::string(step) + " that much data";
+    ShowStatus(String::FromUtf8("There is " + what + "."));
+    ShowMessage(String::FromUtf8("There is " + what + "."), String::FromUtf8("OK"), false, String(), this);
 }
 
 } // namespace tarnex

@@ -29,6 +29,17 @@ bool SameName(std::string_view a, std::string_view b) { return platform::EqualsI
 
 constexpr char kWelcome[] = "Welcome. Enter text or click 'Open...' to encode to or decode shown data.";
 
+// What a tool item's command does to the data, for a report that memory ran out.
+std::string_view StepOf(const platform::ToolItem& item) {
+    const std::string_view name = item.Name();
+    if (SameName(name, "tbOpenFile")) return "load";
+    if (SameName(name, "tbSaveFile")) return "save";
+    if (SameName(name, "tbEncode")) return "encode";
+    if (SameName(name, "tbDecode")) return "decode";
+    if (SameName(name, "tbHash")) return "hash";
+    return "handle";
+}
+
 } // namespace
 
 WindowMain::WindowMain() = default;
@@ -44,25 +55,32 @@ void WindowMain::_CreateControls0() {
     rectangle.Open.Attach([this](platform::Rectangle& sender) { Rectangle1_Open(sender); });
 
     auto& textView = CreateControl<ContainerTextArea>("ContainerTextArea1", S::ContainerTextArea1.view());
-    textView.TextChanged.Attach([this](ContainerTextArea& sender) { ContainerTextArea1_TextChanged(sender); });
-    textView.FileDropped.Attach(
-        [this](ContainerTextArea&, const platform::FolderItem& f) { ContainerTextArea1_FileDropped(f); });
+    textView.TextChanged.Attach([this](ContainerTextArea& sender) {
+        WithEnoughMemory("change the text of", [&] { ContainerTextArea1_TextChanged(sender); });
+    });
+    textView.FileDropped.Attach([this](ContainerTextArea&, const platform::FolderItem& f) {
+        WithEnoughMemory("load", [&] { ContainerTextArea1_FileDropped(f); });
+    });
 
     auto& toolbar = CreateControl<Toolbar1>("Toolbar11", S::Toolbar11.view());
-    toolbar.Action.Attach([this](platform::Toolbar&, platform::ToolItem& item) { Toolbar11_Action(item); });
+    toolbar.Action.Attach([this](platform::Toolbar&, platform::ToolItem& item) {
+        WithEnoughMemory(StepOf(item), [&] { Toolbar11_Action(item); });
+    });
     toolbar.DropDownMenuAction.Attach([this](platform::Toolbar&, platform::ToolItem& item,
                                              platform::MenuItem& chosen) {
-        Toolbar11_DropDownMenuAction(&item, &chosen);
+        WithEnoughMemory(StepOf(item), [&] { Toolbar11_DropDownMenuAction(&item, &chosen); });
     });
 
     auto& binaryView = CreateControl<ContainerBinaryData>("ContainerBinaryData1", S::ContainerBinaryData1.view());
     // One body serves the drops of both views.
-    binaryView.FileDropped.Attach(
-        [this](ContainerBinaryData&, const platform::FolderItem& f) { ContainerTextArea1_FileDropped(f); });
+    binaryView.FileDropped.Attach([this](ContainerBinaryData&, const platform::FolderItem& f) {
+        WithEnoughMemory("load", [&] { ContainerTextArea1_FileDropped(f); });
+    });
 
     auto& footer = CreateControl<ContainerFooter>("ContainerFooter1", S::ContainerFooter1.view());
-    footer.TextEncodingChanged.Attach(
-        [this](ContainerFooter&, const String& name) { ContainerFooter1_TextEncodingChanged(name); });
+    footer.TextEncodingChanged.Attach([this](ContainerFooter&, const String& name) {
+        WithEnoughMemory("convert", [&] { ContainerFooter1_TextEncodingChanged(name); });
+    });
 }
 
 platform::Rectangle& WindowMain::Rectangle1() const { return ControlAs<platform::Rectangle>("Rectangle1"); }
@@ -90,8 +108,14 @@ void WindowMain::Rectangle1_Open(platform::Rectangle& sender) {
 void WindowMain::AddMenuHandlers() {
     _AddMenuHandler("FileQuit", [this] { return _FileQuit_Action(); });
     _AddMenuHandler("EditClear", [this] { return _EditClear_Action(); });
-    _AddMenuHandler("mnuFileOpen", [this] { return _mnuFileOpen_Action(); });
-    _AddMenuHandler("mnuSaveAs", [this] { return _mnuSaveAs_Action(); });
+    _AddMenuHandler("mnuFileOpen", [this] {
+        WithEnoughMemory("load", [&] { _mnuFileOpen_Action(); });
+        return true;
+    });
+    _AddMenuHandler("mnuSaveAs", [this] {
+        WithEnoughMemory("save", [&] { _mnuSaveAs_Action(); });
+        return true;
+    });
 }
 
 bool WindowMain::_FileQuit_Action() {

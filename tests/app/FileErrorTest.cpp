@@ -19,6 +19,7 @@
 #endif
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QWidget>
 
 #include "AppDriver.h"
@@ -273,6 +274,40 @@ TEST(FileErrors, FileCutShortWhileOpen) {
     ASSERT_EQ(d.messages.size(), 1u);
     EXPECT_EQ(d.messages[0], message);
     EXPECT_EQ(d.Status(), "Data successfully encoded.");
+}
+
+// Memory that runs out in a command is reported as such, and buffer, views and
+// undo stack are as before the command.
+TEST(FileErrors, OutOfMemoryInACommandChangesNothing) {
+    const std::string base64(4000, 'Q');  // decodes to 3000 bytes
+    const struct {
+        std::string text, step;
+        std::size_t limit;
+        std::function<void(AppDriver&)> command;
+    } cases[] = {
+        {std::string(1000, 'e'), "encode", 1100, [](AppDriver& d) { d.Click("tbEncode"); }},
+        {base64, "decode", 2000, [](AppDriver& d) { d.Choose("tbDecode", "from BASE64"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        AppDriver d;
+        d.Paste(c.text);
+        const std::string buffer = d.Buffer();
+        const std::string count = d.ByteCount();
+        platform::MemoryBlock::SetAllocationLimitForTests(c.limit);
+        c.command(d);
+        platform::MemoryBlock::SetAllocationLimitForTests(0);
+        const std::string message = "There is not enough memory to " + c.step + " that much data.";
+        ASSERT_EQ(d.messages.size(), 1u);
+        EXPECT_EQ(d.messages[0], message);
+        EXPECT_EQ(d.Status(), message);
+        EXPECT_EQ(d.Text(), c.text);
+        EXPECT_EQ(d.Buffer(), buffer);
+        EXPECT_EQ(d.ByteCount(), count);
+        EXPECT_TRUE(d.TextViewShown());
+        EXPECT_FALSE(d.Enabled("tbUndo"));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 }
 
 } // namespace

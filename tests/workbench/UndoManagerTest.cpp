@@ -48,4 +48,30 @@ TEST_F(Undo, EmptyBlocksAreSnapshotsToo) {
     EXPECT_EQ(empty->Size(), 0u);
 }
 
+// Past the memory budget the oldest snapshots go first and the newest always
+// stays; a block held twice (shared, not copied) counts once.
+TEST_F(Undo, KeepsWithinTheMemoryBudget) {
+    UndoManager::SetBudgetForTests(1000);
+    UndoManager& undo = UndoManager::This();
+    const MemoryBlock shared = MemoryBlock::FromString(std::string(400, 's'));
+    for (int i = 0; i < 5; ++i) undo.Store(shared);
+    EXPECT_EQ(undo.Count(), 5);
+    EXPECT_EQ(undo.HeldBytes(), 400u);
+
+    const MemoryBlock a = MemoryBlock::FromString(std::string(400, 'a'));
+    const MemoryBlock b = MemoryBlock::FromString(std::string(400, 'b'));
+    undo.Store(a);
+    undo.Store(b);
+    EXPECT_EQ(undo.Count(), 2);
+    EXPECT_TRUE(undo.GetLast()->IsSameBlock(b));
+    EXPECT_TRUE(undo.GetLast()->IsSameBlock(a));
+
+    const MemoryBlock huge = MemoryBlock::FromString(std::string(5000, 'h'));
+    undo.Store(a);
+    undo.Store(huge);
+    EXPECT_EQ(undo.Count(), 1);
+    EXPECT_TRUE(undo.GetLast()->IsSameBlock(huge));
+    UndoManager::SetBudgetForTests(0);
+}
+
 } // namespace
