@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <QChar>
-
 namespace tarnex {
 
 namespace {
@@ -64,13 +62,7 @@ Bytes EncodedText(const platform::String& text, std::string& utf8) {
 // How the message names a character: quoted when it shows, by its code when it
 // is a control or invisible character.
 std::string ShownCharacter(char32_t c) {
-    const QChar::Category cat = QChar::category(c);
-    const bool invisible = c == 0xFFFD || cat == QChar::Other_Control || cat == QChar::Other_Format ||
-                           cat == QChar::Other_Surrogate || cat == QChar::Other_PrivateUse ||
-                           cat == QChar::Other_NotAssigned || cat == QChar::Separator_Space ||
-                           cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph ||
-                           cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing;
-    if (invisible) {
+    if (!platform::IsVisibleCharacter(c)) {
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
         return code;

@@ -497,4 +497,12 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 bool EqualsIgnoreCase(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+bool IsVisibleCharacter(char32_t c) {
+    const QChar::Category cat = QChar::category(c);
+    return !(c == 0xFFFD || cat == QChar::Other_Control || cat == QChar::Other_Format ||
+             cat == QChar::Other_Surrogate || cat == QChar::Other_PrivateUse || cat == QChar::Other_NotAssigned ||
+             cat == QChar::Separator_Space || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph ||
+             cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing);
+}
+
 } // namespace platform

@@ -78,6 +78,11 @@ private:
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 bool EqualsIgnoreCase(QStringView a, QStringView b);
 
+// False for what does not show as itself: controls, format and private-use
+// characters, surrogates, unassigned code points, spaces and separators,
+// combining marks and U+FFFD. A message names those by their code.
+bool IsVisibleCharacter(char32_t c);
+
 // Writes UTF-8 text that arrives in pieces in another encoding, passing the
 // result on in pieces. A character split between two pieces is carried over;
 // no byte-order mark is written. Characters `to` cannot hold become "?" (as in
