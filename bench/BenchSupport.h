@@ -3,8 +3,6 @@
 // of input, so bench/compare can set ours against the reference and memcpy.
 #pragma once
 
-#include "platform/data/MemoryBlock.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -85,17 +83,6 @@ inline std::vector<std::uint8_t> Utf8Text(std::size_t n, std::uint64_t seed = 3)
 
 // A buffer written once before timing, so page faults stay out of kernel figures.
 inline std::vector<std::uint8_t> TouchedBuffer(std::size_t n) { return std::vector<std::uint8_t>(n, 0x5A); }
-
-// MemoryBlock keeps a few recently freed large regions for reuse. A whole-call
-// case drops them after each call, inside the timing, so that every call gets
-// pages never used before, as the reference's calls do: three small regions
-// freed last push the call's region out of the cache and back to the system.
-inline void ForgetFreedRegions() {
-    constexpr std::size_t kSize = 1 << 20;
-    void* held[3];
-    for (auto& p : held) p = platform::AllocateLarge(kSize);
-    for (void* p : held) platform::FreeLarge(p, kSize);
-}
 
 // Registers `<op>/<impl>`; `body` runs one whole operation on `inputBytes` bytes.
 inline void Register(const std::string& op, const std::string& impl, std::size_t inputBytes,

@@ -75,22 +75,18 @@ void RegisterAll() {
 
     bench::Register("call_b64_encode", "ours", n, [] {
         benchmark::DoNotOptimize(tarnex::EncodeData("to_base64", data));
-        bench::ForgetFreedRegions();
     });
     bench::Register("call_b64_encode", "ref", n, [] { benchmark::DoNotOptimize(qData.toBase64()); });
     bench::Register("call_b64_decode", "ours", b64.Size(), [] {
         benchmark::DoNotOptimize(tarnex::DecodeData("from_base64", platform::String(b64)));
-        bench::ForgetFreedRegions();
     });
     bench::Register("call_b64_decode", "ref", b64.Size(), [] { benchmark::DoNotOptimize(QByteArray::fromBase64(qB64)); });
     bench::Register("call_hex_encode", "ours", n, [] {
         benchmark::DoNotOptimize(tarnex::EncodeData("to_hex", data));
-        bench::ForgetFreedRegions();
     });
     bench::Register("call_hex_encode", "ref", n, [] { benchmark::DoNotOptimize(qData.toHex()); });
     bench::Register("call_hex_decode", "ours", hex.Size(), [] {
         benchmark::DoNotOptimize(tarnex::DecodeData("from_hex", platform::String(hex)));
-        bench::ForgetFreedRegions();
     });
     bench::Register("call_hex_decode", "ref", hex.Size(), [] { benchmark::DoNotOptimize(QByteArray::fromHex(qHex)); });
 

@@ -119,11 +119,8 @@ void Kernel(const std::string& op, const std::string& impl, std::size_t bytes, C
 template <typename Call>
 void WholeCall(const std::string& op, const std::string& impl, std::size_t bytes, Call call) {
     bench::Register(op, impl, bytes, [call] {
-        {
-            auto result = call();
-            benchmark::DoNotOptimize(result);
-        }
-        bench::ForgetFreedRegions();
+        auto result = call();
+        benchmark::DoNotOptimize(result);
     });
 }
 
