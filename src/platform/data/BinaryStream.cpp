@@ -63,13 +63,15 @@ public:
     }
 
 private:
+    // Never destroyed: a block that outlives main (one kept by a static undo
+    // stack, say) still takes its mapping off the list when it goes.
     static std::mutex& Mutex() {
-        static std::mutex m;
-        return m;
+        static auto* m = new std::mutex;
+        return *m;
     }
     static std::vector<MappedFile*>& Live() {
-        static std::vector<MappedFile*> live;
-        return live;
+        static auto* live = new std::vector<MappedFile*>;
+        return *live;
     }
     std::string path_;
     Handle h_;
