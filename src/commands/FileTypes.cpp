@@ -22,27 +22,34 @@ platform::FileType& RegisteredAllFiles() {
     return *allFiles;
 }
 
-void RegisterFileTypes() {
-    allFiles = std::make_unique<platform::FileType>();
-    allFiles->Name = S("All Files (*.*)");
-    allFiles->Extensions = S("*");
-    allFiles->MacType = S("????");
-    allFiles->MacCreator = S("????");
-    allFiles->MIMEType = S("");
-    allFiles->Imported = true;
-    allFiles->ConformsTo = S("");
-    (void)allFiles->ToString();
+namespace {
+struct FileTypeRow {
+    const char* name;
+    const char* extensions;
+    const char* macType;
+    const char* conformsTo;
+    const char* uti; // none: left as it is
+};
 
-    textFiles = std::make_unique<platform::FileType>();
-    textFiles->Name = S("Text Files (*.txt)");
-    textFiles->Extensions = S("*.txt");
-    textFiles->MacType = S("TEXT");
-    textFiles->MacCreator = S("????");
-    textFiles->MIMEType = S("");
-    textFiles->Imported = true;
-    textFiles->ConformsTo = S("public.data, public.content");
-    textFiles->UTI = S("public.text");
-    (void)textFiles->ToString();
+std::unique_ptr<platform::FileType> Made(const FileTypeRow& row) {
+    auto type = std::make_unique<platform::FileType>();
+    type->Name = S(row.name);
+    type->Extensions = S(row.extensions);
+    type->MacType = S(row.macType);
+    type->MacCreator = S("????");
+    type->MIMEType = S("");
+    type->Imported = true;
+    type->ConformsTo = S(row.conformsTo);
+    if (row.uti)
+        type->UTI = S(row.uti);
+    (void)type->ToString();
+    return type;
+}
+} // namespace
+
+void RegisterFileTypes() {
+    allFiles = Made({"All Files (*.*)", "*", "????", "", nullptr});
+    textFiles = Made({"Text Files (*.txt)", "*.txt", "TEXT", "public.data, public.content", "public.text"});
 }
 
 platform::String AllTypesFilter() { return S("All Files (*.*);Text Files (*.txt)"); }
