@@ -54,24 +54,23 @@ void TextDocument::copyTo(std::uint64_t pos, std::uint64_t len, void* out) const
     tree_->copyTo(pos, len, static_cast<std::uint8_t*>(out));
 }
 
-void TextDocument::replace(std::uint64_t pos, std::uint64_t len, std::string_view bytes) {
+// Bytes or spans alike: the range is clipped to the text, and nothing for nothing is no edit.
+template <class Inserted>
+void TextDocument::replaceWith(std::uint64_t pos, std::uint64_t len, const Inserted& inserted) {
     pos = std::min(pos, size());
     len = std::min(len, size() - pos);
-    if (len == 0 && bytes.empty()) return;
+    if (len == 0 && inserted.empty()) return;
     edited_ = true;
     tree_->erase(pos, len);
-    tree_->insert(pos, bytes);
+    tree_->insert(pos, inserted);
 }
+
+void TextDocument::replace(std::uint64_t pos, std::uint64_t len, std::string_view bytes) { replaceWith(pos, len, bytes); }
 
 std::vector<Span> TextDocument::spans(std::uint64_t pos, std::uint64_t len) const { return tree_->spans(pos, len); }
 
 void TextDocument::replace(std::uint64_t pos, std::uint64_t len, const std::vector<Span>& spans) {
-    pos = std::min(pos, size());
-    len = std::min(len, size() - pos);
-    if (len == 0 && spans.empty()) return;
-    edited_ = true;
-    tree_->erase(pos, len);
-    tree_->insert(pos, spans);
+    replaceWith(pos, len, spans);
 }
 
 std::uint64_t TextDocument::lineCount() const { return tree_->breaks() + 1; }

@@ -82,6 +82,9 @@ public:
     std::size_t pieceCount() const;
 
 private:
+    template <class Inserted>
+    void replaceWith(std::uint64_t pos, std::uint64_t len, const Inserted& inserted);
+
     std::unique_ptr<PieceTree> tree_; // const reads may re-base it on a flat copy
     mutable MemoryBlock original_;
     bool edited_ = false;
