@@ -87,18 +87,16 @@ public:
             switch (key->key()) {
             case Qt::Key_Left:
             case Qt::Key_Up:
-                act = [button, vertical, key = key->key()] {
-                    if (vertical == (key == Qt::Key_Up))
-                        MoveFocus(button, Move::Previous);
-                };
-                break;
             case Qt::Key_Right:
-            case Qt::Key_Down:
-                act = [button, vertical, key = key->key()] {
-                    if (vertical == (key == Qt::Key_Down))
-                        MoveFocus(button, Move::Next);
+            case Qt::Key_Down: {
+                const bool along = vertical == (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down);
+                const Move move = key->key() == Qt::Key_Left || key->key() == Qt::Key_Up ? Move::Previous : Move::Next;
+                act = [button, along, move] {
+                    if (along)
+                        MoveFocus(button, move);
                 };
                 break;
+            }
             case Qt::Key_Home: act = [button] { MoveFocus(button, Move::First); }; break;
             case Qt::Key_End: act = [button] { MoveFocus(button, Move::Last); }; break;
             case Qt::Key_Return:
