@@ -258,6 +258,9 @@ TEST(FileErrors, FileChangedWhileReadLeavesEverythingAsItWas) {
 // while open, it does not end the program: the next command that reads the data
 // says that the file changed, once.
 TEST(FileErrors, FileCutShortWhileOpen) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lets no other program cut short a file the program has mapped";
+#else
     platform::BinaryStream::SetMapFromForTests(4096);
     TempFolder folder;
     const std::string path = folder.File("large.txt");
@@ -274,6 +277,7 @@ TEST(FileErrors, FileCutShortWhileOpen) {
     ASSERT_EQ(d.messages.size(), 1u);
     EXPECT_EQ(d.messages[0], message);
     EXPECT_EQ(d.Status(), "Data successfully encoded.");
+#endif
 }
 
 // Memory that runs out in a command is reported as such, and buffer, views and
