@@ -26,7 +26,8 @@ std::function<void()> gReadHook;
 // From this size on, a file is mapped rather than copied: mapping costs no
 // zeroing and no copy, while smaller files are cheap to copy and are then safe
 // from later changes by other programs.
-std::uint64_t gMapFrom = std::uint64_t(16) << 20;
+constexpr std::uint64_t kMapFrom = std::uint64_t(16) << 20;
+std::uint64_t gMapFrom = kMapFrom;
 
 // A file's bytes as a read-only mapping. The file stays open to tell a change.
 class MappedFile final : public BlockSource {
@@ -374,6 +375,6 @@ void SetWriteFaultsForTests(const WriteFaults& faults) { gFaults = faults; }
 
 void SetReadHookForTests(std::function<void()> hook) { gReadHook = std::move(hook); }
 
-void SetMapFromForTests(std::uint64_t bytes) { gMapFrom = bytes ? bytes : std::uint64_t(16) << 20; }
+void SetMapFromForTests(std::uint64_t bytes) { gMapFrom = bytes ? bytes : kMapFrom; }
 
 } // namespace platform::BinaryStream
