@@ -1,8 +1,10 @@
 // Whole EncodeData/DecodeData calls, new result block included, against Qt's
 // QByteArray calls, each result on pages never used before on both sides; and
-// the peak memory of one call.
+// the peak memory of one call; and each workbench encode/decode call against
+// the codec's own whole call.
 #include "BenchSupport.h"
 
+#include "platform/codecs/Codecs.h"
 #include "workbench/Transforms.h"
 
 #include <QByteArray>
@@ -11,6 +13,7 @@
 #include <malloc.h>
 #endif
 
+#include <deque>
 #include <fstream>
 #include <string>
 
@@ -89,6 +92,22 @@ void RegisterAll() {
         benchmark::DoNotOptimize(tarnex::DecodeData("from_hex", platform::String(hex)));
     });
     bench::Register("call_hex_decode", "ref", hex.Size(), [] { benchmark::DoNotOptimize(QByteArray::fromHex(qHex)); });
+
+    // Each workbench call against the codec's own whole call on the same bytes:
+    // what the workbench adds around the codec (look-up, text reading, result).
+    for (const platform::codecs::CodecInfo& c : platform::codecs::AllCodecs()) {
+        const std::string encodeTag(c.encodeTag), decodeTag(c.decodeTag);
+        static std::deque<MemoryBlock> inputs;  // lives for the whole run
+        const MemoryBlock* encoded = &inputs.emplace_back(c.encode(data.Span()));
+        bench::Register("wb_" + encodeTag, "ours", n,
+                        [encodeTag] { benchmark::DoNotOptimize(tarnex::EncodeData(encodeTag, data)); });
+        bench::Register("wb_" + encodeTag, "ref", n, [&c] { benchmark::DoNotOptimize(c.encode(data.Span())); });
+        bench::Register("wb_" + decodeTag, "ours", encoded->Size(), [decodeTag, encoded] {
+            benchmark::DoNotOptimize(tarnex::DecodeData(decodeTag, platform::String(*encoded)));
+        });
+        bench::Register("wb_" + decodeTag, "ref", encoded->Size(),
+                        [&c, encoded] { benchmark::DoNotOptimize(c.decode(encoded->Span())); });
+    }
 
     RegisterPeakMemory("call_b64_encode", [] { return tarnex::EncodeData("to_base64", data); });
     RegisterPeakMemory("call_b64_decode", [] {
