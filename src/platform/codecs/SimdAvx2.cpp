@@ -110,33 +110,49 @@ TARNEX_AVX2 inline unsigned Escape16(__m128i bytes, unsigned escaped, char marke
     return written;
 }
 
+// Six-bit fields of the 3-byte groups spread as b a c b over 32-bit lanes, as characters.
+TARNEX_AVX2 inline __m256i Base64EncodeSpread(__m256i s) {
+    const __m256i t1 = _mm256_mulhi_epu16(_mm256_and_si256(s, _mm256_set1_epi32(0x0FC0FC00)), _mm256_set1_epi32(0x04000040));
+    const __m256i t3 = _mm256_mullo_epi16(_mm256_and_si256(s, _mm256_set1_epi32(0x003F03F0)), _mm256_set1_epi32(0x01000010));
+    const __m256i index = _mm256_or_si256(t1, t3);
+    // Offset to the character by range: 0-25 (0), 26-51 (1), 52-61 (2-11), 62 (12), 63 (13).
+    const __m256i range = _mm256_sub_epi8(_mm256_subs_epu8(index, _mm256_set1_epi8(51)),
+                                          _mm256_cmpgt_epi8(index, _mm256_set1_epi8(25)));
+    const __m256i offsets = _mm256_setr_epi8('A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                             '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 0, 0,
+                                             'A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                             '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 0, 0);
+    return _mm256_add_epi8(_mm256_shuffle_epi8(offsets, range), index);
+}
+
 // Base64 of 24 bytes (read exactly) as 32 characters.
 TARNEX_AVX2 inline __m256i Base64Encode24(const std::uint8_t* in) {
     const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(in)), Load16(in + 8), 1);
     // Per 3-byte group a b c the 32-bit lane holds b a c b; the high half starts at byte 12, its index 4.
     const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,
                                             5, 4, 6, 5, 8, 7, 9, 8, 11, 10, 12, 11, 14, 13, 15, 14);
-    const __m256i s = _mm256_shuffle_epi8(v, spread);
-    const __m256i t1 = _mm256_mulhi_epu16(_mm256_and_si256(s, _mm256_set1_epi32(0x0FC0FC00)), _mm256_set1_epi32(0x04000040));
-    const __m256i t3 = _mm256_mullo_epi16(_mm256_and_si256(s, _mm256_set1_epi32(0x003F03F0)), _mm256_set1_epi32(0x01000010));
-    const __m256i index = _mm256_or_si256(t1, t3);
-    // Offset to the character by range: 0-25 (13), 26-51 (0), 52-61 (1-10), 62 (11), 63 (12).
-    __m256i range = _mm256_subs_epu8(index, _mm256_set1_epi8(51));
-    range = _mm256_or_si256(range, _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), index), _mm256_set1_epi8(13)));
-    const __m256i offsets = _mm256_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                                             '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,
-                                             'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                                             '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
-    return _mm256_add_epi8(_mm256_shuffle_epi8(offsets, range), index);
+    return Base64EncodeSpread(_mm256_shuffle_epi8(v, spread));
+}
+
+// The same for 24 bytes that have 4 readable bytes before them: one load from 4
+// bytes back puts each half's 12 bytes where an in-lane shuffle reaches them.
+TARNEX_AVX2 inline __m256i Base64Encode24After4(const std::uint8_t* in) {
+    const __m256i spread = _mm256_setr_epi8(5, 4, 6, 5, 8, 7, 9, 8, 11, 10, 12, 11, 14, 13, 15, 14,
+                                            1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+    return Base64EncodeSpread(_mm256_shuffle_epi8(Load(in - 4), spread));
+}
+
+// 32 six-bit values to 24 bytes, 12 in the low 12 bytes of each half.
+TARNEX_AVX2 inline __m256i Base64PackHalves(__m256i values) {
+    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+    const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    return _mm256_shuffle_epi8(words, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
+                                                       2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
 }
 
 // 32 six-bit values to 24 bytes, in the low 24 bytes of the result.
 TARNEX_AVX2 inline __m256i Base64PackValues(__m256i values) {
-    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-    const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-    const __m256i bytes = _mm256_shuffle_epi8(words, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
-                                                                      2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-    return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+    return _mm256_permutevar8x32_epi32(Base64PackHalves(values), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
 }
 
 // Hex digit values of either case; *valid gets the lanes that are digits.
@@ -161,7 +177,13 @@ TARNEX_AVX2 inline unsigned UrlReserved(__m256i c) {
 
 TARNEX_AVX2 std::size_t Base64EncodeFlat(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
     std::size_t i = 0;
-    for (; i + 24 <= n; i += 24, out += 32) Store(out, Base64Encode24(in + i));
+    if (n >= 24) {
+        Store(out, Base64Encode24(in));
+        i = 24;
+        out += 32;
+    }
+    for (; i + 28 <= n; i += 24, out += 32) Store(out, Base64Encode24After4(in + i));
+    for (; i + 24 <= n; i += 24, out += 32) Store(out, Base64Encode24(in + i));  // reads no further than the input
     return i;
 }
 
@@ -185,9 +207,25 @@ TARNEX_AVX2 std::size_t Base64EncodeLines(const std::uint8_t* in, std::size_t n,
     // characters: both stay inside what the following lines read and write.
     while (n - i >= perLine + 32) {
         const std::uint8_t* line = in + i;
-        for (std::size_t j = 0; j < whole; j += 24, out += 32) Store(out, Base64Encode24(line + j));
+        if (whole == 48 && tailBytes && i != 0) {
+            // MIME's 76 columns, straight through.
+            Store(out, Base64Encode24After4(line));
+            Store(out + 32, Base64Encode24After4(line + 24));
+            Store(out + 64, _mm256_blendv_epi8(Base64Encode24After4(line + 48), crlf, breakMask));
+            out += 64 + tailChars + 2;
+            i += perLine;
+            continue;
+        }
+        std::size_t j = 0;
+        if (i == 0 && whole) {
+            Store(out, Base64Encode24(line));
+            j = 24;
+            out += 32;
+        }
+        for (; j < whole; j += 24, out += 32) Store(out, Base64Encode24After4(line + j));
         if (tailBytes) {
-            Store(out, _mm256_blendv_epi8(Base64Encode24(line + whole), crlf, breakMask));
+            const __m256i chars = i + whole >= 4 ? Base64Encode24After4(line + whole) : Base64Encode24(line + whole);
+            Store(out, _mm256_blendv_epi8(chars, crlf, breakMask));
             out += tailChars + 2;
         } else {
             out[0] = '\r';
@@ -231,24 +269,35 @@ struct Base64Lanes {
     unsigned other, blank, invalid;
 };
 
+// A bit per character set on the row of the high nibble that the column of the
+// low nibble must share: 0x01, 0x02 blank space; 0x04 "+" "/"; 0x08 digits;
+// 0x10, 0x20 letters; 0x40 "_"; 0x80 "-".
+alignas(16) constexpr std::uint8_t kBase64Rows[16] = {0x01, 0, 0x86, 0x08, 0x10, 0x60, 0x10, 0x20};
+alignas(16) constexpr std::uint8_t kBase64Columns[16] = {0x2A, 0x38, 0x38, 0x38, 0x38, 0x38, 0x38, 0x38,
+                                                         0x38, 0x39, 0x31, 0x14, 0x10, 0x91, 0x10, 0x54};
+constexpr std::uint8_t kBase64Standard = 0x3C;
+// Value minus character by row, "/" moved to row 1.
+alignas(16) constexpr std::int8_t kBase64RowOffsets[16] = {0, 16, 19, 4, -65, -65, -71, -71};
+
+// Values of 32 characters of the standard alphabet; lanes holding anything else
+// are zero in *standard.
+TARNEX_AVX2 inline __m256i Base64StandardValues(__m256i c, __m256i* standard) {
+    const __m256i high = HighNibbles(c);
+    const __m256i rows = _mm256_and_si256(Table(kBase64Rows), _mm256_set1_epi8(static_cast<char>(kBase64Standard)));
+    *standard = _mm256_and_si256(_mm256_shuffle_epi8(rows, high), _mm256_shuffle_epi8(Table(kBase64Columns), LowNibbles(c)));
+    return _mm256_add_epi8(c, _mm256_shuffle_epi8(Table(kBase64RowOffsets), _mm256_add_epi8(high, Eq(c, '/'))));
+}
+
 TARNEX_AVX2 inline Base64Lanes Base64Translate(__m256i c) {
-    // A bit per character set on the row of the high nibble that the column of
-    // the low nibble must share: 0x01, 0x02 blank space; 0x04 "+" "/"; 0x08
-    // digits; 0x10, 0x20 letters; 0x40 "_"; 0x80 "-".
-    alignas(16) static constexpr std::uint8_t kRows[16] = {0x01, 0, 0x86, 0x08, 0x10, 0x60, 0x10, 0x20};
-    alignas(16) static constexpr std::uint8_t kColumns[16] = {0x2A, 0x38, 0x38, 0x38, 0x38, 0x38, 0x38, 0x38,
-                                                              0x38, 0x39, 0x31, 0x14, 0x10, 0x91, 0x10, 0x54};
-    // Value minus character by row, "/" moved to row 1.
-    alignas(16) static constexpr std::int8_t kRowOffsets[16] = {0, 16, 19, 4, -65, -65, -71, -71};
     const __m256i zero = _mm256_setzero_si256();
     const __m256i high = HighNibbles(c);
-    const __m256i cls = _mm256_and_si256(_mm256_shuffle_epi8(Table(kRows), high),
-                                         _mm256_shuffle_epi8(Table(kColumns), LowNibbles(c)));
+    const __m256i cls = _mm256_and_si256(_mm256_shuffle_epi8(Table(kBase64Rows), high),
+                                         _mm256_shuffle_epi8(Table(kBase64Columns), LowNibbles(c)));
     const __m256i row = _mm256_add_epi8(high, Eq(c, '/'));
     Base64Lanes r;
-    r.values = _mm256_add_epi8(c, _mm256_shuffle_epi8(Table(kRowOffsets), row));
+    r.values = _mm256_add_epi8(c, _mm256_shuffle_epi8(Table(kBase64RowOffsets), row));
     r.invalid = Mask(_mm256_cmpeq_epi8(cls, zero));
-    r.other = Mask(_mm256_cmpeq_epi8(_mm256_and_si256(cls, _mm256_set1_epi8(0x3C)), zero));
+    r.other = Mask(_mm256_cmpeq_epi8(_mm256_and_si256(cls, _mm256_set1_epi8(kBase64Standard)), zero));
     r.blank = 0;
     if (r.other & ~r.invalid) {
         // The URL-safe digits, and blank space to drop.
@@ -273,13 +322,17 @@ TARNEX_AVX2 std::size_t Base64Decode(const std::uint8_t* in, std::size_t n, std:
     std::size_t i = 0;
     while (i + 32 <= n) {
         if (count == 0 && i + 96 <= n && end - out >= 64 && in[i + kLine] == '\r' && in[i + kLine + 1] == '\n') {
-            const Base64Lanes a = Base64Translate(Load(in + i));
-            const Base64Lanes b = Base64Translate(Load(in + i + 32));
-            const Base64Lanes c = Base64Translate(Load(in + i + 64));
-            if (((a.other | b.other) == 0) && (c.other & 0xFFF) == 0) {
-                Store(out, Base64PackValues(a.values));
-                Store(out + 24, Base64PackValues(b.values));
-                Store16(out + 48, _mm256_castsi256_si128(Base64PackValues(c.values)));
+            __m256i sa, sb, sc;
+            const __m256i a = Base64StandardValues(Load(in + i), &sa);
+            const __m256i b = Base64StandardValues(Load(in + i + 32), &sb);
+            const __m256i c = Base64StandardValues(Load(in + i + 64), &sc);
+            // Only the first 12 lanes of the third block are in the line.
+            sc = _mm256_or_si256(sc, _mm256_setr_epi32(0, 0, 0, -1, -1, -1, -1, -1));
+            const __m256i all = _mm256_min_epu8(_mm256_min_epu8(sa, sb), sc);
+            if (Mask(_mm256_cmpeq_epi8(all, _mm256_setzero_si256())) == 0) {
+                Store(out, Base64PackValues(a));
+                Store(out + 24, Base64PackValues(b));
+                Store16(out + 48, _mm256_castsi256_si128(Base64PackHalves(c)));
                 out += kLine / 4 * 3;
                 i += kLine + 2;
                 continue;
