@@ -397,7 +397,7 @@ void Utf8Encoder::Write(std::span<const std::uint8_t> in) {
     std::size_t i = 0;
     // A character that the previous piece began.
     while (pendingLen_ && i < n) {
-        if ((p[i] & 0xC0) != 0x80) {
+        if (!IsUtf8Continuation(p[i])) {
             Put(kReplacement);
             pendingLen_ = 0;
             break;

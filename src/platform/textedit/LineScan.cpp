@@ -1,6 +1,7 @@
 #include "platform/textedit/LineScan.h"
 
 #include "platform/data/Cpu.h"
+#include "platform/data/Utf8.h"
 
 #include <bit>
 
@@ -21,7 +22,7 @@ inline bool IsBreak(const std::uint8_t* p, std::size_t i, std::size_t n, int nex
     return after != '\n';
 }
 
-inline unsigned Units(std::uint8_t b) { return ((b & 0xC0) != 0x80) + (b >= 0xF0); }
+inline unsigned Units(std::uint8_t b) { return !IsUtf8Continuation(b) + (b >= 0xF0); }
 
 Counts CountPlain(const std::uint8_t* p, std::size_t n, int next, bool wantBreaks, bool wantUnits) {
     Counts c;
