@@ -131,6 +131,21 @@ ReadResult ReadToEnd(Handle h) {
     return {MemoryBlock::FromString(bytes), std::nullopt};
 }
 
+// Reads the file from its start into `out`, at most `size` bytes; `done` tells
+// how many there were (fewer when the file ends sooner).
+int ReadUpTo(Handle h, std::uint8_t* out, std::uint64_t size, std::uint64_t& done) {
+    done = 0;
+    while (done < size) {
+        std::size_t got = 0;
+        if (const int e = os::ReadAt(h, done, out + done, std::min<std::uint64_t>(size - done, kChunk), got))
+            return e;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return 0;
+}
+
 ReadResult ReadOpen(const QString& path, Handle h, bool& handOver) {
     FileFacts before;
     if (const int e = os::StatHandle(h, before))
@@ -154,14 +169,10 @@ ReadResult ReadOpen(const QString& path, Handle h, bool& handOver) {
         MemoryBlock block = MemoryBlock::Uninitialized(static_cast<std::size_t>(before.size));
         std::uint8_t* out = block.MutableData();
         std::uint64_t done = 0;
-        while (done < before.size) {
-            std::size_t got = 0;
-            if (const int e = os::ReadAt(h, done, out + done, std::min<std::uint64_t>(before.size - done, kChunk), got))
-                return Failed(Step::Read, e);
-            if (got == 0)
-                return Failed(Step::Changed);  // shrank
-            done += got;
-        }
+        if (const int e = ReadUpTo(h, out, before.size, done))
+            return Failed(Step::Read, e);
+        if (done < before.size)
+            return Failed(Step::Changed);  // shrank
         std::uint8_t probe = 0;
         std::size_t beyond = 0;
         if (const int e = os::ReadAt(h, done, &probe, 1, beyond))
@@ -248,15 +259,8 @@ std::optional<FileError> WriteInPlace(const QString& target, const FileFacts& fa
         return Fail(Step::Open, os::ErrorCode(Failure::OutOfMemory));
     }
     std::uint64_t held = 0;
-    while (held < current.size) {
-        std::size_t got = 0;
-        if (const int e = os::ReadAt(f.Get(), held, old.MutableData() + held,
-                                     std::min<std::uint64_t>(current.size - held, kChunk), got))
-            return Fail(Step::Read, e);
-        if (got == 0)
-            break;
-        held += got;
-    }
+    if (const int e = ReadUpTo(f.Get(), old.MutableData(), current.size, held))
+        return Fail(Step::Read, e);
     old.Truncate(static_cast<std::size_t>(held));
 
     Step step = Step::Write;
