@@ -101,8 +101,6 @@ private:
     const platform::MemoryBlock& RawData() const { return mRawData; }
     void RawData(platform::MemoryBlock block);
     bool IsBinaryData() const;
-    // The buffer's bytes from `startIndex` up to `endIndex`, two upper-case digits each.
-    platform::String GetBytesAsHex(std::int64_t endIndex, std::int64_t startIndex) const;
     platform::String HandleEncoding(const platform::String& text);
     void DetectBinaryFileType();
 

@@ -30,10 +30,6 @@ void WindowMain::RawData(MemoryBlock block) {
 
 bool WindowMain::IsBinaryData() const { return tarnex::IsBinaryData(mRawData); }
 
-String WindowMain::GetBytesAsHex(std::int64_t endIndex, std::int64_t startIndex) const {
-    return tarnex::GetBytesAsHex(mRawData, endIndex, startIndex);
-}
-
 String WindowMain::HandleEncoding(const String& text) {
     EncodingDetection detected = DetectEncoding(text);
     Encoding = detected.encoding;
