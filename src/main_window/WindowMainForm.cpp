@@ -267,7 +267,7 @@ void WindowMain::ContainerFooter1_TextEncodingChanged(const String& name) {
     // Characters become "?": first a snapshot of the text as it was, for Undo.
     UndoStore();
     Encoding = enc;
-    const platform::MemoryBlock bytes = TextBytes(ShownTextOfView(), to);
+    const platform::MemoryBlock bytes = TextBytes(text, to);
     ContainerTextArea1().AllText(String(bytes, enc));
     RawData(bytes);
     HandleToolbarButtons();
