@@ -1,5 +1,5 @@
 // Shared pieces of the benchmark programs: input size, inputs, and registration
-// of "<op>/<impl>" cases (impl: ours, ref or memcpy) that report bytes per second
+// of "<op>/<impl>" cases (impl: ours, ref, memcpy or floor) that report bytes per second
 // of input, so bench/compare can set ours against the reference and memcpy.
 #pragma once
 

@@ -124,6 +124,17 @@ void WholeCall(const std::string& op, const std::string& impl, std::size_t bytes
     });
 }
 
+// `<op>/floor`: a call that only fills a new block of `size` bytes, as every whole
+// call returning that much new memory must (the system zeroes fresh pages first).
+void FreshFillFloor(const std::string& op, std::size_t inputBytes, std::size_t size) {
+    bench::Register(op, "floor", inputBytes, [size] {
+        platform::MemoryBlock block = platform::MemoryBlock::Uninitialized(size);
+        std::memset(block.MutableData(), '0', size);
+        benchmark::DoNotOptimize(block.Data());
+        benchmark::ClobberMemory();
+    });
+}
+
 void RegisterAll() {
     const std::size_t n = bench::InputBytes();
     const Bytes& random = Keep(bench::RandomBytes(n));
@@ -189,6 +200,7 @@ void RegisterAll() {
     const Bytes& urlInput = ascii;
     WholeCall("call_hex_encode", "ours", n, [=] { return EncodeHex(randomSpan); });
     WholeCall("call_hex_encode", "ref", n, [&random] { return Raw(random).toHex(); });
+    FreshFillFloor("call_hex_encode", n, HexEncodedSize(n));
     WholeCall("call_hex_decode", "ours", n, [&hexText] { return DecodeHex(hexText); });
     WholeCall("call_hex_decode", "ref", n, [&hexText] { return QByteArray::fromHex(Raw(hexText)); });
     WholeCall("call_b64_encode", "ours", n, [=] { return EncodeBase64(randomSpan, kBase64MimeLineWidth); });

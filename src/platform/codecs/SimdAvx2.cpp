@@ -358,13 +358,13 @@ TARNEX_AVX2 std::size_t HexEncode(const std::uint8_t* in, std::size_t n, std::ui
     const __m256i digits = Table(kHexDigitsUpper);
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32, out += 64) {
-        const __m256i x = Load(in + i);
+        // Interleaving works per half: with bytes 0-7 and 16-23 in the low half and
+        // 8-15 and 24-31 in the high one, each interleave is one output block in order.
+        const __m256i x = _mm256_permute4x64_epi64(Load(in + i), 0xD8);
         const __m256i hi = _mm256_shuffle_epi8(digits, HighNibbles(x));
         const __m256i lo = _mm256_shuffle_epi8(digits, LowNibbles(x));
-        // Interleaving works per half: bytes 0-7 and 16-23, then 8-15 and 24-31.
-        const __m256i a = _mm256_unpacklo_epi8(hi, lo), b = _mm256_unpackhi_epi8(hi, lo);
-        Store(out, _mm256_permute2x128_si256(a, b, 0x20));
-        Store(out + 32, _mm256_permute2x128_si256(a, b, 0x31));
+        Store(out, _mm256_unpacklo_epi8(hi, lo));
+        Store(out + 32, _mm256_unpackhi_epi8(hi, lo));
     }
     return i;
 }
