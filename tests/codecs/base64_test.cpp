@@ -2,6 +2,7 @@
 
 using namespace platform::codecs;
 using namespace codectest;
+using platform::cpu::Tier;
 
 namespace {
 
@@ -95,6 +96,45 @@ TEST_P(Base64Test, ErrorsNameKindPositionAndByte) {
         EXPECT_EQ(r.Error().position, c.pos);
         EXPECT_EQ(r.Error().byte, static_cast<std::uint8_t>(c.text[c.pos]));
         EXPECT_TRUE(r.Bytes().IsAbsent());
+    }
+}
+
+// Results of several MiB, which the vector tiers write past the cache, with
+// faults and odd lines late in the text: the same as on the plain path.
+TEST_P(Base64Test, LargeTextsMatchThePlainPath) {
+    std::mt19937 rng(7);
+    const Bytes data = RandomBytes(rng, (7u << 20) + 2);
+    for (std::size_t width : {76u, 72u}) {
+        const Bytes text = ToBytes(EncodeBase64(data, width));
+        EXPECT_EQ(text, tiers::On(Tier::Plain, [&] { return ToBytes(EncodeBase64(data, width)); })) << width;
+    }
+    const std::string wrapped = Str(EncodeBase64(data, 76));
+    const std::size_t line = (wrapped.size() / 78 - 1000) * 78;  // a line's start, well inside the text
+    struct Edit { std::size_t at, erase; const char* insert; };
+    const Edit edits[] = {
+        {0, 0, ""},
+        {line + 10, 1, "!"},   // a fault in the line's first 64 characters
+        {line + 70, 1, "!"},   // and in its last 12
+        {line + 77, 1, "*"},   // in place of the LF
+        {line + 76, 1, " "},   // a blank in place of the CR
+        {line + 40, 0, " "},   // a blank inside the line
+        {line + 76, 2, ""},    // two lines run together
+        {line + 5, 1, "-"},    // the URL-safe alphabet
+        {line + 20, 0, "="},   // padding inside the text
+        {wrapped.size() - 3, 3, ""},  // a part group at the end
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.at);
+        const std::string text = std::string(wrapped).replace(e.at, e.erase, e.insert);
+        const DecodeResult r = DecodeBase64(AsSpan(text));
+        const DecodeResult plain = tiers::On(Tier::Plain, [&] { return DecodeBase64(AsSpan(text)); });
+        ASSERT_EQ(r.Ok(), plain.Ok());
+        if (r.Ok()) {
+            EXPECT_TRUE(ToBytes(r.Bytes()) == ToBytes(plain.Bytes()));
+        } else {
+            EXPECT_EQ(r.Error().kind, plain.Error().kind);
+            EXPECT_EQ(r.Error().position, plain.Error().position);
+        }
     }
 }
 

@@ -7,6 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::codecs::detail {
 
@@ -94,6 +99,62 @@ inline void QpChunkEnd(bool softBreak, unsigned total, unsigned before, unsigned
     *column = softBreak ? total - before : *column + total;
     *written = softBreak ? total + 3 : total;
 }
+
+#if defined(__x86_64__)
+
+// Results this large do not stay in the cache: they are written with
+// non-temporal stores, which do not read the lines they fill first.
+inline constexpr std::size_t kStreamedOutputBytes = std::size_t(8) << 20;
+
+// Output gathered in a small buffer and moved to its place a whole aligned 64-byte
+// line at a time with non-temporal stores. A kernel writes at Cursor(), up to
+// kSlack bytes past what it then passes to Advance().
+class StreamedOutput {
+public:
+    static constexpr std::size_t kSlack = 1024;
+
+    explicit StreamedOutput(std::uint8_t* out)
+        : line_(out - reinterpret_cast<std::uintptr_t>(out) % 64), skip_(static_cast<std::size_t>(out - line_)),
+          fill_(skip_) {}
+
+    std::uint8_t* Cursor() { return stage_ + fill_; }
+    void Advance(std::size_t bytes) {
+        fill_ += bytes;
+        if (fill_ >= kFlushAt) Flush();
+    }
+    // Writes what is left with plain stores; returns the end of the output.
+    std::uint8_t* Finish() {
+        std::memcpy(line_ + skip_, stage_ + skip_, fill_ - skip_);
+        _mm_sfence();
+        return line_ + fill_;
+    }
+
+private:
+    static constexpr std::size_t kFlushAt = 4096;
+
+    void Flush() {
+        const std::size_t whole = fill_ / 64 * 64;
+        std::size_t k = 0;
+        if (skip_) {
+            std::memcpy(line_ + skip_, stage_ + skip_, 64 - skip_);
+            skip_ = 0;
+            k = 64;
+        }
+        for (; k < whole; k += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(line_ + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(stage_ + k)));
+        std::memcpy(stage_, stage_ + whole, fill_ - whole);
+        line_ += whole;
+        fill_ -= whole;
+    }
+
+    std::uint8_t* line_;  // 64-byte aligned; stage_[0] belongs there
+    std::size_t skip_;    // bytes at the start of the first line that are not ours
+    std::size_t fill_;
+    std::uint8_t stage_[kFlushAt + kSlack];
+};
+
+#endif
 
 // The table of the active tier, or nullptr on the plain tier.
 const Kernels* ActiveKernels();

@@ -187,6 +187,14 @@ TARNEX_AVX2 std::size_t Base64EncodeFlat(const std::uint8_t* in, std::size_t n, 
     return i;
 }
 
+// A line of 48 bytes and a tail, the tail's characters followed by CR LF (at
+// `breakMask`); reads 4 bytes before the line, writes up to 96 bytes.
+TARNEX_AVX2 inline void EncodeLine48(const std::uint8_t* line, std::uint8_t* out, __m256i crlf, __m256i breakMask) {
+    Store(out, Base64Encode24After4(line));
+    Store(out + 32, Base64Encode24After4(line + 24));
+    Store(out + 64, _mm256_blendv_epi8(Base64Encode24After4(line + 48), crlf, breakMask));
+}
+
 TARNEX_AVX2 std::size_t Base64EncodeLines(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                           std::size_t lineWidth, std::size_t* outWritten) {
     const std::size_t perLine = lineWidth / 4 * 3;
@@ -208,11 +216,19 @@ TARNEX_AVX2 std::size_t Base64EncodeLines(const std::uint8_t* in, std::size_t n,
     while (n - i >= perLine + 32) {
         const std::uint8_t* line = in + i;
         if (whole == 48 && tailBytes && i != 0) {
-            // MIME's 76 columns, straight through.
-            Store(out, Base64Encode24After4(line));
-            Store(out + 32, Base64Encode24After4(line + 24));
-            Store(out + 64, _mm256_blendv_epi8(Base64Encode24After4(line + 48), crlf, breakMask));
-            out += 64 + tailChars + 2;
+            // MIME's 76 columns, straight through; a large result bypasses the cache.
+            const std::size_t lineOut = 64 + tailChars + 2;
+            if ((n - i) / perLine * lineOut >= kStreamedOutputBytes) {
+                StreamedOutput stream(out);
+                for (; n - i >= perLine + 32; i += perLine) {
+                    EncodeLine48(in + i, stream.Cursor(), crlf, breakMask);
+                    stream.Advance(lineOut);
+                }
+                out = stream.Finish();
+                break;
+            }
+            EncodeLine48(line, out, crlf, breakMask);
+            out += lineOut;
             i += perLine;
             continue;
         }
@@ -308,6 +324,23 @@ TARNEX_AVX2 inline Base64Lanes Base64Translate(__m256i c) {
     return r;
 }
 
+// A MIME line's 76 characters to 57 bytes, writing 64; false, and nothing
+// written, when one of them is not a digit of the standard alphabet.
+TARNEX_AVX2 inline bool DecodeMimeLine(const std::uint8_t* line, std::uint8_t* out) {
+    __m256i sa, sb, sc;
+    const __m256i a = Base64StandardValues(Load(line), &sa);
+    const __m256i b = Base64StandardValues(Load(line + 32), &sb);
+    const __m256i c = Base64StandardValues(Load(line + 64), &sc);
+    // Only the first 12 lanes of the third block are in the line.
+    sc = _mm256_or_si256(sc, _mm256_setr_epi32(0, 0, 0, -1, -1, -1, -1, -1));
+    const __m256i all = _mm256_min_epu8(_mm256_min_epu8(sa, sb), sc);
+    if (Mask(_mm256_cmpeq_epi8(all, _mm256_setzero_si256())) != 0) return false;
+    Store(out, Base64PackValues(a));
+    Store(out + 24, Base64PackValues(b));
+    Store16(out + 48, _mm256_castsi256_si128(Base64PackHalves(c)));
+    return true;
+}
+
 TARNEX_AVX2 std::size_t Base64Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed) {
     // Values gather here, blank space dropped, and are decoded 32 at a time.
     constexpr unsigned kStage = 1024;
@@ -318,21 +351,21 @@ TARNEX_AVX2 std::size_t Base64Decode(const std::uint8_t* in, std::size_t n, std:
     // Lines of 76 characters and CR LF, as MIME writes them, decode straight
     // into the output while nothing waits in the stage.
     constexpr std::size_t kLine = 76;
+    auto mimeLine = [in, n](std::size_t at) {
+        return at + 96 <= n && in[at + kLine] == '\r' && in[at + kLine + 1] == '\n';
+    };
 
     std::size_t i = 0;
     while (i + 32 <= n) {
-        if (count == 0 && i + 96 <= n && end - out >= 64 && in[i + kLine] == '\r' && in[i + kLine + 1] == '\n') {
-            __m256i sa, sb, sc;
-            const __m256i a = Base64StandardValues(Load(in + i), &sa);
-            const __m256i b = Base64StandardValues(Load(in + i + 32), &sb);
-            const __m256i c = Base64StandardValues(Load(in + i + 64), &sc);
-            // Only the first 12 lanes of the third block are in the line.
-            sc = _mm256_or_si256(sc, _mm256_setr_epi32(0, 0, 0, -1, -1, -1, -1, -1));
-            const __m256i all = _mm256_min_epu8(_mm256_min_epu8(sa, sb), sc);
-            if (Mask(_mm256_cmpeq_epi8(all, _mm256_setzero_si256())) == 0) {
-                Store(out, Base64PackValues(a));
-                Store(out + 24, Base64PackValues(b));
-                Store16(out + 48, _mm256_castsi256_si128(Base64PackHalves(c)));
+        if (count == 0 && mimeLine(i)) {
+            if ((n - i) / (kLine + 2) * (kLine / 4 * 3) >= kStreamedOutputBytes) {
+                // A large result bypasses the cache.
+                StreamedOutput stream(out);
+                for (; mimeLine(i) && DecodeMimeLine(in + i, stream.Cursor()); i += kLine + 2)
+                    stream.Advance(kLine / 4 * 3);
+                out = stream.Finish();
+                if (i + 32 > n) break;
+            } else if (end - out >= 64 && DecodeMimeLine(in + i, out)) {
                 out += kLine / 4 * 3;
                 i += kLine + 2;
                 continue;

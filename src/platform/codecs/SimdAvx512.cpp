@@ -4,9 +4,11 @@
 // a byte permute; decoding reverses it with multiply-adds.
 #include "platform/codecs/Simd.h"
 
+#include "platform/codecs/Base64.h"
 #include "platform/codecs/CodecTables.h"
 
 #include <algorithm>
+#include <array>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -92,6 +94,20 @@ TARNEX_AVX512 std::size_t Base64EncodeLinesVbmi(const std::uint8_t* in, std::siz
     const __mmask64 crlfAt = 3ull << tailChars;
     std::uint8_t* const start = out;
     std::size_t i = 0;
+    // MIME's 76 columns with a large result: whole loads and stores, the result
+    // bypassing the cache.
+    const std::size_t lineOut = lineWidth + 2;
+    if (perLine == 57 && (n - i) / perLine * lineOut >= kStreamedOutputBytes) {
+        StreamedOutput stream(out);
+        for (; n - i >= perLine + 64; i += perLine) {
+            const __m512i head = Base64EncodeVector(_mm512_loadu_si512(in + i));
+            const __m512i tail = Base64EncodeVector(_mm512_loadu_si512(in + i + 48));
+            _mm512_storeu_si512(stream.Cursor(), head);
+            _mm512_storeu_si512(stream.Cursor() + 64, _mm512_mask_mov_epi8(tail, crlfAt, crlf));
+            stream.Advance(lineOut);
+        }
+        out = stream.Finish();
+    }
     while (n - i > perLine) {
         const std::uint8_t* line = in + i;
         // Full loads and stores where the input and output run on far enough;
@@ -122,6 +138,32 @@ TARNEX_AVX512 std::size_t Base64EncodeLinesVbmi(const std::uint8_t* in, std::siz
     return i;
 }
 
+// Value of each ASCII character that is a Base64 digit, 0x80 for any other.
+alignas(64) constexpr auto kBase64DigitValue = [] {
+    std::array<std::uint8_t, 128> t{};
+    for (int c = 0; c < 128; ++c) t[c] = kBase64Value[c] < 64 ? kBase64Value[c] : 0x80;
+    return t;
+}();
+
+// A MIME line's 76 Base64 characters and CR LF to 57 bytes, writing 112; false,
+// and nothing written, when the line is anything else. `digitsLo` and
+// `digitsHi` hold kBase64DigitValue.
+TARNEX_AVX512 inline bool DecodeMimeLineVbmi(const std::uint8_t* line, std::uint8_t* out, __m512i digitsLo,
+                                             __m512i digitsHi) {
+    const __m512i head = _mm512_loadu_si512(line);
+    const __m512i tail = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 64)));
+    const __m512i headValues = _mm512_permutex2var_epi8(digitsLo, head, digitsHi);
+    const __m512i tailValues = _mm512_permutex2var_epi8(digitsLo, tail, digitsHi);
+    // The sign bit of a lane is set for a character beyond ASCII or one that is not a digit.
+    const __mmask64 bad = _mm512_movepi8_mask(_mm512_or_si512(head, headValues))
+                          | (_mm512_movepi8_mask(_mm512_or_si512(tail, tailValues)) & 0xFFF)
+                          | _mm512_mask_cmpneq_epi8_mask(0x3000, tail, _mm512_set1_epi16(0x0A0D));
+    if (bad) return false;
+    _mm512_storeu_si512(out, Base64PackValues(headValues));
+    _mm512_storeu_si512(out + 48, Base64PackValues(tailValues));
+    return true;
+}
+
 TARNEX_AVX512 std::size_t Base64DecodeVbmi(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                            std::size_t* consumed) {
     // Value of each ASCII character: 0-63, 0x40 for blank space to skip, 0x80 for anything else.
@@ -144,7 +186,26 @@ TARNEX_AVX512 std::size_t Base64DecodeVbmi(const std::uint8_t* in, std::size_t n
     __m512i pending = _mm512_setzero_si512();  // values not yet decoded
     unsigned count = 0;
     std::size_t i = 0;
+    constexpr std::size_t kLine = 78, kLineBytes = 57;  // MIME's 76 columns and CR LF
+    const __m512i digitsLo = _mm512_loadu_si512(kBase64DigitValue.data());
+    const __m512i digitsHi = _mm512_loadu_si512(kBase64DigitValue.data() + 64);
+    std::uint8_t* const end = out + Base64DecodedMaxSize(n);
     for (; i + 64 <= n; i += 64) {
+        // MIME lines straight into the output while nothing is pending; a large
+        // result bypasses the cache.
+        if (count == 0 && i + kLine + 2 <= n) {
+            if ((n - i) / kLine * kLineBytes >= kStreamedOutputBytes) {
+                StreamedOutput stream(out);
+                for (; i + kLine + 2 <= n && DecodeMimeLineVbmi(in + i, stream.Cursor(), digitsLo, digitsHi); i += kLine)
+                    stream.Advance(kLineBytes);
+                out = stream.Finish();
+            } else {
+                for (; i + kLine + 2 <= n && end - out >= 112 && DecodeMimeLineVbmi(in + i, out, digitsLo, digitsHi);
+                     i += kLine)
+                    out += kLineBytes;
+            }
+            if (i + 64 > n) break;
+        }
         const __m512i chars = _mm512_loadu_si512(in + i);
         const __m512i values = _mm512_permutex2var_epi8(tableLo, chars, tableHi);
         if (_mm512_movepi8_mask(_mm512_or_si512(chars, values))) break;
