@@ -10,7 +10,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace platform::codecs::detail {
@@ -107,15 +107,17 @@ inline void QpChunkEnd(bool softBreak, unsigned total, unsigned before, unsigned
 inline constexpr std::size_t kStreamedOutputBytes = std::size_t(8) << 20;
 
 // Output gathered in a small buffer and moved to its place a whole aligned 64-byte
-// line at a time with non-temporal stores. A kernel writes at Cursor(), up to
+// line at a time with non-temporal stores (Lines::Stream(to, from, bytes), which
+// a tier writes with its widest stores). A kernel writes at Cursor(), up to
 // kSlack bytes past what it then passes to Advance().
+template <typename Lines>
 class StreamedOutput {
 public:
     static constexpr std::size_t kSlack = 1024;
 
     explicit StreamedOutput(std::uint8_t* out)
         : line_(out - reinterpret_cast<std::uintptr_t>(out) % 64), skip_(static_cast<std::size_t>(out - line_)),
-          fill_(skip_) {}
+          fill_(skip_), stage_(buffer_ + (64 - reinterpret_cast<std::uintptr_t>(buffer_) % 64) % 64) {}
 
     std::uint8_t* Cursor() { return stage_ + fill_; }
     void Advance(std::size_t bytes) {
@@ -140,9 +142,7 @@ private:
             skip_ = 0;
             k = 64;
         }
-        for (; k < whole; k += 16)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(line_ + k),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(stage_ + k)));
+        Lines::Stream(line_ + k, stage_ + k, whole - k);
         std::memcpy(stage_, stage_ + whole, fill_ - whole);
         line_ += whole;
         fill_ -= whole;
@@ -151,7 +151,8 @@ private:
     std::uint8_t* line_;  // 64-byte aligned; stage_[0] belongs there
     std::size_t skip_;    // bytes at the start of the first line that are not ours
     std::size_t fill_;
-    std::uint8_t stage_[kFlushAt + kSlack];
+    std::uint8_t* stage_;  // aligned like line_, so a line moves with aligned loads
+    std::uint8_t buffer_[kFlushAt + kSlack + 64];
 };
 
 #endif

@@ -110,6 +110,14 @@ TARNEX_AVX2 inline unsigned Escape16(__m128i bytes, unsigned escaped, char marke
     return written;
 }
 
+// Whole 64-byte lines to aligned memory, past the cache.
+struct Avx2Lines {
+    TARNEX_AVX2 static void Stream(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+        for (std::size_t k = 0; k < bytes; k += 32) _mm256_stream_si256(reinterpret_cast<__m256i*>(to + k), Load(from + k));
+    }
+};
+using Streamed = StreamedOutput<Avx2Lines>;
+
 // Six-bit fields of the 3-byte groups spread as b a c b over 32-bit lanes, as characters.
 TARNEX_AVX2 inline __m256i Base64EncodeSpread(__m256i s) {
     const __m256i t1 = _mm256_mulhi_epu16(_mm256_and_si256(s, _mm256_set1_epi32(0x0FC0FC00)), _mm256_set1_epi32(0x04000040));
@@ -219,7 +227,7 @@ TARNEX_AVX2 std::size_t Base64EncodeLines(const std::uint8_t* in, std::size_t n,
             // MIME's 76 columns, straight through; a large result bypasses the cache.
             const std::size_t lineOut = 64 + tailChars + 2;
             if ((n - i) / perLine * lineOut >= kStreamedOutputBytes) {
-                StreamedOutput stream(out);
+                Streamed stream(out);
                 for (; n - i >= perLine + 32; i += perLine) {
                     EncodeLine48(in + i, stream.Cursor(), crlf, breakMask);
                     stream.Advance(lineOut);
@@ -360,7 +368,7 @@ TARNEX_AVX2 std::size_t Base64Decode(const std::uint8_t* in, std::size_t n, std:
         if (count == 0 && mimeLine(i)) {
             if ((n - i) / (kLine + 2) * (kLine / 4 * 3) >= kStreamedOutputBytes) {
                 // A large result bypasses the cache.
-                StreamedOutput stream(out);
+                Streamed stream(out);
                 for (; mimeLine(i) && DecodeMimeLine(in + i, stream.Cursor()); i += kLine + 2)
                     stream.Advance(kLine / 4 * 3);
                 out = stream.Finish();

@@ -57,6 +57,14 @@ TARNEX_AVX512 inline __m512i Base64PackValues(__m512i values) {
 
 constexpr std::uint64_t kMask48 = (1ull << 48) - 1;
 
+// Whole 64-byte lines to aligned memory, past the cache.
+struct Avx512Lines {
+    TARNEX_AVX512 static void Stream(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+        for (std::size_t k = 0; k < bytes; k += 64) _mm512_stream_si512(reinterpret_cast<__m512i*>(to + k), _mm512_loadu_si512(from + k));
+    }
+};
+using Streamed = StreamedOutput<Avx512Lines>;
+
 // Hex digit values of either case; *valid gets the lanes that are digits.
 TARNEX_AVX512 inline __m512i HexValues(__m512i c, __mmask64* valid) {
     const __m512i d = _mm512_sub_epi8(c, _mm512_set1_epi8('0'));
@@ -98,7 +106,7 @@ TARNEX_AVX512 std::size_t Base64EncodeLinesVbmi(const std::uint8_t* in, std::siz
     // bypassing the cache.
     const std::size_t lineOut = lineWidth + 2;
     if (perLine == 57 && (n - i) / perLine * lineOut >= kStreamedOutputBytes) {
-        StreamedOutput stream(out);
+        Streamed stream(out);
         for (; n - i >= perLine + 64; i += perLine) {
             const __m512i head = Base64EncodeVector(_mm512_loadu_si512(in + i));
             const __m512i tail = Base64EncodeVector(_mm512_loadu_si512(in + i + 48));
@@ -195,7 +203,7 @@ TARNEX_AVX512 std::size_t Base64DecodeVbmi(const std::uint8_t* in, std::size_t n
         // result bypasses the cache.
         if (count == 0 && i + kLine + 2 <= n) {
             if ((n - i) / kLine * kLineBytes >= kStreamedOutputBytes) {
-                StreamedOutput stream(out);
+                Streamed stream(out);
                 for (; i + kLine + 2 <= n && DecodeMimeLineVbmi(in + i, stream.Cursor(), digitsLo, digitsHi); i += kLine)
                     stream.Advance(kLineBytes);
                 out = stream.Finish();
