@@ -45,13 +45,28 @@ inline std::uint32_t Group(const std::uint8_t* in) {
     return kGroupValue[0][in[0]] | kGroupValue[1][in[1]] | kGroupValue[2][in[2]] | kGroupValue[3][in[3]];
 }
 
+// Two characters' 12 bits by the pair as a little-endian word, or bit 15 set
+// when either is not a Base64 digit: half the lookups of a table per character.
+constexpr auto kPairValue = [] {
+    std::array<std::uint16_t, 65536> t{};
+    for (unsigned w = 0; w < 65536; ++w) {
+        const unsigned first = kBase64Value[w & 0xFF], second = kBase64Value[w >> 8];
+        t[w] = first < 64 && second < 64 ? static_cast<std::uint16_t>(first << 6 | second) : 0x8000;
+    }
+    return t;
+}();
+
 // Eight characters to six bytes, written as one word with two spare bytes;
-// bit 24 of the result set when a character is not a Base64 digit.
+// bits from 24 up set in the result when a character is not a Base64 digit.
 inline std::uint32_t DecodeEight(const std::uint8_t* in, std::uint8_t* out) {
-    const std::uint32_t a = Group(in), b = Group(in + 4);
+    std::uint64_t w;
+    std::memcpy(&w, in, 8);
+    const std::uint32_t p0 = kPairValue[w & 0xFFFF], p1 = kPairValue[w >> 16 & 0xFFFF],
+                        p2 = kPairValue[w >> 32 & 0xFFFF], p3 = kPairValue[w >> 48];
+    const std::uint32_t a = p0 << 12 | p1, b = p2 << 12 | p3;
     const std::uint64_t bytes = __builtin_bswap64((std::uint64_t(a) << 24 | b) << 16);
     std::memcpy(out, &bytes, 8);
-    return a | b;
+    return a | b | ((p0 | p1 | p2 | p3) & 0x8000) << 9;
 }
 
 // Unwrapped Base64 with padding.
