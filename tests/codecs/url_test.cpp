@@ -60,4 +60,34 @@ TEST_P(UrlTest, Errors) {
     }
 }
 
+// The vector encoders against the plain one: every byte value in every lane of
+// a block, blocks with no escapes and with nothing but escapes, lengths around
+// the block sizes.
+class UrlTierAgreement : public AllTiers {};
+TARNEX_VECTOR_TIERS(UrlTierAgreement);
+
+TEST_P(UrlTierAgreement, EncoderAgreesWithThePlainPath) {
+    auto agree = [](const Bytes& data, const std::string& what) {
+        const platform::MemoryBlock fast = EncodeURLComponent(data);
+        const platform::MemoryBlock plain =
+            tiers::On(platform::cpu::Tier::Plain, [&] { return EncodeURLComponent(data); });
+        ASSERT_TRUE(fast.ContentEquals(plain)) << what;
+        ASSERT_EQ(URLComponentEncodedSize(data), plain.Size()) << what;
+    };
+    const std::pair<const char*, std::uint8_t> backgrounds[] = {{"unreserved", 'a'}, {"escaped", ' '}};
+    for (const auto& [name, fill] : backgrounds)
+        for (unsigned byte = 0; byte < 256; ++byte)
+            for (std::size_t lane = 0; lane < 96; ++lane) {
+                Bytes data(160, fill);
+                data[lane] = static_cast<std::uint8_t>(byte);
+                agree(data, std::string(name) + " byte " + std::to_string(byte) + " lane " + std::to_string(lane));
+            }
+    std::mt19937 rng(3);
+    for (std::size_t n = 0; n <= 300; ++n) {
+        agree(Bytes(n, 'x'), "no escapes, n=" + std::to_string(n));
+        agree(Bytes(n, 0xC3), "all escaped, n=" + std::to_string(n));
+        agree(RandomBytes(rng, n), "random, n=" + std::to_string(n));
+    }
+}
+
 } // namespace

@@ -2,8 +2,8 @@
 // (bytes spread to 32-bit lanes, fields cut out with multiplies, the alphabet
 // found from a range offset; decoding reverses it with multiply-adds). AVX2 has
 // no byte compress: dropping bytes (blank space in Base64, escape digits when
-// decoding) uses a shuffle per 8 bytes from a table, and escaping (URL,
-// quoted-printable) a shuffle per 4 bytes from a table of the 16 escape patterns.
+// decoding) uses a shuffle per 8 bytes from a table, and escaping a shuffle from
+// a table of escape patterns: per 8 bytes for URL, per 4 for quoted-printable.
 // Only unaligned loads and stores: some compilers cannot align the stack to 32.
 #include "platform/codecs/Simd.h"
 
@@ -21,7 +21,7 @@ namespace platform::codecs::detail {
 
 #if defined(__x86_64__)
 
-#define TARNEX_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+#define TARNEX_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt,prfchw")))
 
 namespace {
 
@@ -58,6 +58,24 @@ constexpr auto kExpand = [] {
     return t;
 }();
 constexpr unsigned ExpandedLength(unsigned m4) { return 4 + 2 * static_cast<unsigned>(__builtin_popcount(m4)); }
+
+// For each 8-bit mask of escaped bytes, the shuffle that turns eight bytes given
+// as pairs (the byte or its high digit, then its low digit) into their URL text.
+// Lanes that get the "%" hold 0x80, which the shuffle turns into 0: every other
+// lane of the text is above "%", so a maximum puts it in.
+alignas(32) constexpr auto kUrlExpand = [] {
+    std::array<std::array<std::uint8_t, 32>, 256> t{};
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned k = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            if (m >> lane & 1) t[m][k++] = 0x80;
+            t[m][k++] = static_cast<std::uint8_t>(2 * lane);
+            if (m >> lane & 1) t[m][k++] = static_cast<std::uint8_t>(2 * lane + 1);
+        }
+        for (; k < 32; ++k) t[m][k] = 0x80;
+    }
+    return t;
+}();
 
 TARNEX_AVX2 inline __m256i Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 TARNEX_AVX2 inline void Store(std::uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
@@ -174,14 +192,15 @@ TARNEX_AVX2 inline __m256i HexValues(__m256i c, __m256i* valid) {
 
 // Lanes outside A-Z a-z 0-9 - . _ ~, from a bit per character set on the high
 // nibble's row that the low nibble's column must share.
-TARNEX_AVX2 inline unsigned UrlReserved(__m256i c) {
+TARNEX_AVX2 inline __m256i UrlReservedLanes(__m256i c) {
     alignas(16) static constexpr std::uint8_t kRows[16] = {0, 0, 0x01, 0x02, 0x04, 0x08, 0x04, 0x10};
     alignas(16) static constexpr std::uint8_t kColumns[16] = {0x1A, 0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1E,
                                                               0x1E, 0x1E, 0x1C, 0x04, 0x04, 0x05, 0x15, 0x0C};
     const __m256i both = _mm256_and_si256(_mm256_shuffle_epi8(Table(kRows), HighNibbles(c)),
                                           _mm256_shuffle_epi8(Table(kColumns), LowNibbles(c)));
-    return Mask(_mm256_cmpeq_epi8(both, _mm256_setzero_si256()));
+    return _mm256_cmpeq_epi8(both, _mm256_setzero_si256());
 }
+TARNEX_AVX2 inline unsigned UrlReserved(__m256i c) { return Mask(UrlReservedLanes(c)); }
 
 TARNEX_AVX2 std::size_t Base64EncodeFlat(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
     std::size_t i = 0;
@@ -432,20 +451,54 @@ TARNEX_AVX2 std::size_t UrlCountEscapes(const std::uint8_t* in, std::size_t n, s
     return escapes;
 }
 
+// 32 bytes ready to be written as URL text: each byte as a pair (the byte, or
+// its high digit when escaped, then its low digit), bytes 0-7 and 16-23 in
+// `low`, 8-15 and 24-31 in `high`; and the mask of the bytes to escape.
+struct UrlBlock {
+    __m256i low, high;
+    unsigned escaped;
+};
+
+TARNEX_AVX2 inline UrlBlock UrlPrepare(const std::uint8_t* in) {
+    const __m256i x = Load(in);
+    const __m256i escaped = UrlReservedLanes(x);
+    const __m256i digits = Table(kHexDigitsUpper);
+    const __m256i first = _mm256_blendv_epi8(x, _mm256_shuffle_epi8(digits, HighNibbles(x)), escaped);
+    const __m256i second = _mm256_shuffle_epi8(digits, LowNibbles(x));
+    return {_mm256_unpacklo_epi8(first, second), _mm256_unpackhi_epi8(first, second), Mask(escaped)};
+}
+
+// The text of one group of eight bytes, from its pairs in both halves of `pairs`.
+TARNEX_AVX2 inline __m256i UrlGroup(__m256i pairs, unsigned escaped8) {
+    const __m256i text = _mm256_shuffle_epi8(pairs, Load(kUrlExpand[escaped8].data()));
+    return _mm256_max_epu8(text, _mm256_set1_epi8('%'));
+}
+
 TARNEX_AVX2 std::size_t UrlEncode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed) {
     std::uint8_t* const start = out;
     std::size_t i = 0;
-    // Escaping writes up to 12 bytes past its text: the next 16 input bytes cover them.
-    for (; i + 48 <= n; i += 32) {
-        const __m256i block = Load(in + i);
-        const unsigned escaped = UrlReserved(block);
-        if (!escaped) {
-            Store(out, block);
-            out += 32;
-            continue;
+    // A block is prepared one step ahead, so the addresses of its four stores are
+    // known early. Each store writes up to 24 bytes past its text: the 32 bytes
+    // after the block cover them.
+    if (n >= 64) {
+        UrlBlock block = UrlPrepare(in);
+        for (; i + 64 <= n; i += 32) {
+            const UrlBlock next = UrlPrepare(in + i + 32);
+            const unsigned m = block.escaped;
+            // Both streams are asked for well ahead: the hardware's own prefetch
+            // falls behind here, and the output lines are wanted for writing.
+            __builtin_prefetch(in + i + 2048, 0, 3);
+            __builtin_prefetch(out + 4096, 1, 3);
+            const unsigned at1 = 8 + 2 * static_cast<unsigned>(_mm_popcnt_u32(m & 0xFF));
+            const unsigned at2 = 16 + 2 * static_cast<unsigned>(_mm_popcnt_u32(m & 0xFFFF));
+            const unsigned at3 = 24 + 2 * static_cast<unsigned>(_mm_popcnt_u32(m & 0xFFFFFF));
+            Store(out, UrlGroup(_mm256_permute4x64_epi64(block.low, 0x44), m & 0xFF));
+            Store(out + at1, UrlGroup(_mm256_permute4x64_epi64(block.high, 0x44), m >> 8 & 0xFF));
+            Store(out + at2, UrlGroup(_mm256_permute4x64_epi64(block.low, 0xEE), m >> 16 & 0xFF));
+            Store(out + at3, UrlGroup(_mm256_permute4x64_epi64(block.high, 0xEE), m >> 24));
+            out += 32 + 2 * static_cast<unsigned>(_mm_popcnt_u32(m));
+            block = next;
         }
-        out += Escape16(_mm256_castsi256_si128(block), escaped & 0xFFFF, '%', out);
-        out += Escape16(_mm256_extracti128_si256(block, 1), escaped >> 16, '%', out);
     }
     *consumed = i;
     return static_cast<std::size_t>(out - start);
