@@ -99,41 +99,46 @@ TEST_P(Base64Test, ErrorsNameKindPositionAndByte) {
     }
 }
 
-// Results of several MiB, which the vector tiers write past the cache, with
-// faults and odd lines late in the text: the same as on the plain path.
-TEST_P(Base64Test, LargeTextsMatchThePlainPath) {
+// Faults and odd lines in the middle of MIME text, in either line of a pair the
+// vector tiers decode together, in a text of some KiB and in one of several MiB
+// (whose result they write past the cache): the same as on the plain path.
+TEST_P(Base64Test, MimeTextsMatchThePlainPath) {
     std::mt19937 rng(7);
-    const Bytes data = RandomBytes(rng, (7u << 20) + 2);
-    for (std::size_t width : {76u, 72u}) {
-        const Bytes text = ToBytes(EncodeBase64(data, width));
-        EXPECT_EQ(text, tiers::On(Tier::Plain, [&] { return ToBytes(EncodeBase64(data, width)); })) << width;
-    }
-    const std::string wrapped = Str(EncodeBase64(data, 76));
-    const std::size_t line = (wrapped.size() / 78 - 1000) * 78;  // a line's start, well inside the text
-    struct Edit { std::size_t at, erase; const char* insert; };
-    const Edit edits[] = {
-        {0, 0, ""},
-        {line + 10, 1, "!"},   // a fault in the line's first 64 characters
-        {line + 70, 1, "!"},   // and in its last 12
-        {line + 77, 1, "*"},   // in place of the LF
-        {line + 76, 1, " "},   // a blank in place of the CR
-        {line + 40, 0, " "},   // a blank inside the line
-        {line + 76, 2, ""},    // two lines run together
-        {line + 5, 1, "-"},    // the URL-safe alphabet
-        {line + 20, 0, "="},   // padding inside the text
-        {wrapped.size() - 3, 3, ""},  // a part group at the end
-    };
-    for (const Edit& e : edits) {
-        SCOPED_TRACE(e.at);
-        const std::string text = std::string(wrapped).replace(e.at, e.erase, e.insert);
-        const DecodeResult r = DecodeBase64(AsSpan(text));
-        const DecodeResult plain = tiers::On(Tier::Plain, [&] { return DecodeBase64(AsSpan(text)); });
-        ASSERT_EQ(r.Ok(), plain.Ok());
-        if (r.Ok()) {
-            EXPECT_TRUE(ToBytes(r.Bytes()) == ToBytes(plain.Bytes()));
-        } else {
-            EXPECT_EQ(r.Error().kind, plain.Error().kind);
-            EXPECT_EQ(r.Error().position, plain.Error().position);
+    for (std::size_t size : {std::size_t{20000}, (std::size_t{7} << 20) + 2}) {
+        const Bytes data = RandomBytes(rng, size);
+        for (std::size_t width : {76u, 72u}) {
+            const Bytes text = ToBytes(EncodeBase64(data, width));
+            EXPECT_EQ(text, tiers::On(Tier::Plain, [&] { return ToBytes(EncodeBase64(data, width)); })) << width;
+        }
+        const std::string wrapped = Str(EncodeBase64(data, 76));
+        struct Edit { std::size_t at, erase; const char* insert; };
+        std::vector<Edit> edits = {{0, 0, ""}, {wrapped.size() - 3, 3, ""}};  // as it is; a part group at the end
+        for (std::size_t line : {wrapped.size() / 78 / 2 * 78, wrapped.size() / 78 / 2 * 78 + 78}) {
+            const Edit atLine[] = {
+                {line + 5, 1, "!"},    // faults: early in the line
+                {line + 30, 1, "!"},
+                {line + 70, 1, "!"},   // in its last 12 characters
+                {line + 77, 1, "*"},   // in place of the LF
+                {line + 76, 1, " "},   // a blank in place of the CR
+                {line + 40, 0, " "},   // a blank inside the line
+                {line + 76, 2, ""},    // two lines run together
+                {line + 10, 1, "-"},   // the URL-safe alphabet
+                {line + 20, 0, "="},   // padding inside the text
+            };
+            edits.insert(edits.end(), std::begin(atLine), std::end(atLine));
+        }
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(testing::Message() << size << " bytes, edit at " << e.at);
+            const std::string text = std::string(wrapped).replace(e.at, e.erase, e.insert);
+            const DecodeResult r = DecodeBase64(AsSpan(text));
+            const DecodeResult plain = tiers::On(Tier::Plain, [&] { return DecodeBase64(AsSpan(text)); });
+            ASSERT_EQ(r.Ok(), plain.Ok());
+            if (r.Ok()) {
+                EXPECT_TRUE(ToBytes(r.Bytes()) == ToBytes(plain.Bytes()));
+            } else {
+                EXPECT_EQ(r.Error().kind, plain.Error().kind);
+                EXPECT_EQ(r.Error().position, plain.Error().position);
+            }
         }
     }
 }

@@ -368,6 +368,47 @@ TARNEX_AVX2 inline bool DecodeMimeLine(const std::uint8_t* line, std::uint8_t* o
     return true;
 }
 
+// Values of 32 characters of the standard alphabet; *bad gets a nonzero lane for
+// each character outside it (bits that a character's high and low nibble share).
+TARNEX_AVX2 inline __m256i Base64StandardValuesOrBad(__m256i c, __m256i* bad) {
+    alignas(16) static constexpr std::uint8_t kLow[16] = {0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                                          0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A};
+    alignas(16) static constexpr std::uint8_t kHigh[16] = {0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
+                                                           0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10};
+    const __m256i high = HighNibbles(c);
+    *bad = _mm256_and_si256(_mm256_shuffle_epi8(Table(kLow), LowNibbles(c)), _mm256_shuffle_epi8(Table(kHigh), high));
+    return _mm256_add_epi8(c, _mm256_shuffle_epi8(Table(kBase64RowOffsets), _mm256_add_epi8(high, Eq(c, '/'))));
+}
+
+// Two MIME lines (76 characters, CR LF, 76 characters; the CR LF pairs already
+// checked) to 114 bytes, writing 128; false, and nothing written, when a
+// character is not a digit of the standard alphabet. Reads 2 bytes past them.
+// The second line's first 16 characters ride in the upper half of the block
+// that ends the first line.
+TARNEX_AVX2 inline bool DecodeMimeLinePair(const std::uint8_t* p, std::uint8_t* out) {
+    __m256i ba, bb, bc, bd, be;
+    const __m256i a = Base64StandardValuesOrBad(Load(p), &ba);
+    const __m256i b = Base64StandardValuesOrBad(Load(p + 32), &bb);
+    const __m256i c = Base64StandardValuesOrBad(_mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 78),
+                                                                    reinterpret_cast<const __m128i*>(p + 64)), &bc);
+    const __m256i d = Base64StandardValuesOrBad(Load(p + 94), &bd);
+    const __m256i e = Base64StandardValuesOrBad(Load(p + 126), &be);
+    // Lanes past each line's end do not count.
+    const __m256i inC = _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, -1);
+    const __m256i inE = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, -1, 0);
+    const __m256i bad = _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(ba, bb), _mm256_and_si256(bc, inC)),
+                                        _mm256_or_si256(bd, _mm256_and_si256(be, inE)));
+    if (!_mm256_testz_si256(bad, bad)) return false;
+    Store(out, Base64PackValues(a));
+    Store(out + 24, Base64PackValues(b));
+    const __m256i halves = Base64PackHalves(c);
+    Store16(out + 48, _mm256_castsi256_si128(halves));
+    Store16(out + 57, _mm256_extracti128_si256(halves, 1));
+    Store(out + 69, Base64PackValues(d));
+    Store(out + 93, Base64PackValues(e));
+    return true;
+}
+
 TARNEX_AVX2 std::size_t Base64Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed) {
     // Values gather here, blank space dropped, and are decoded 32 at a time.
     constexpr unsigned kStage = 1024;
@@ -381,22 +422,30 @@ TARNEX_AVX2 std::size_t Base64Decode(const std::uint8_t* in, std::size_t n, std:
     auto mimeLine = [in, n](std::size_t at) {
         return at + 96 <= n && in[at + kLine] == '\r' && in[at + kLine + 1] == '\n';
     };
+    auto mimePair = [in, n](std::size_t at) {
+        return at + 160 <= n && in[at + kLine] == '\r' && in[at + kLine + 1] == '\n'
+               && in[at + 2 * kLine + 2] == '\r' && in[at + 2 * kLine + 3] == '\n';
+    };
+    constexpr std::size_t kLineIn = kLine + 2, kLineOut = kLine / 4 * 3;
 
     std::size_t i = 0;
     while (i + 32 <= n) {
         if (count == 0 && mimeLine(i)) {
-            if ((n - i) / (kLine + 2) * (kLine / 4 * 3) >= kStreamedOutputBytes) {
+            const std::size_t from = i;
+            if ((n - i) / kLineIn * kLineOut >= kStreamedOutputBytes) {
                 // A large result bypasses the cache.
                 Streamed stream(out);
-                for (; mimeLine(i) && DecodeMimeLine(in + i, stream.Cursor()); i += kLine + 2)
-                    stream.Advance(kLine / 4 * 3);
+                for (; mimePair(i) && DecodeMimeLinePair(in + i, stream.Cursor()); i += 2 * kLineIn)
+                    stream.Advance(2 * kLineOut);
+                for (; mimeLine(i) && DecodeMimeLine(in + i, stream.Cursor()); i += kLineIn) stream.Advance(kLineOut);
                 out = stream.Finish();
-                if (i + 32 > n) break;
-            } else if (end - out >= 64 && DecodeMimeLine(in + i, out)) {
-                out += kLine / 4 * 3;
-                i += kLine + 2;
-                continue;
+            } else {
+                for (; mimePair(i) && end - out >= 128 && DecodeMimeLinePair(in + i, out); i += 2 * kLineIn)
+                    out += 2 * kLineOut;
+                for (; mimeLine(i) && end - out >= 64 && DecodeMimeLine(in + i, out); i += kLineIn) out += kLineOut;
             }
+            if (i + 32 > n) break;
+            if (i != from) continue;
         }
         const Base64Lanes lanes = Base64Translate(Load(in + i));
         if (lanes.invalid) break;
