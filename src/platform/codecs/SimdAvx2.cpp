@@ -222,6 +222,26 @@ TARNEX_AVX2 inline void EncodeLine48(const std::uint8_t* line, std::uint8_t* out
     Store(out + 64, _mm256_blendv_epi8(Base64Encode24After4(line + 48), crlf, breakMask));
 }
 
+// Two MIME lines (57 bytes each) as 76 characters, CR LF, 76 characters, CR LF;
+// reads 4 bytes before them and 7 past, writes 158 bytes. The first line's
+// last 9 bytes and the second line's first 12 share one block.
+TARNEX_AVX2 inline void EncodeMimeLinePair(const std::uint8_t* p, std::uint8_t* out, __m256i crlf) {
+    Store(out, Base64Encode24After4(p));
+    Store(out + 32, Base64Encode24After4(p + 24));
+    const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,
+                                            1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+    const __m256i shared = Base64EncodeSpread(_mm256_shuffle_epi8(
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 57), reinterpret_cast<const __m128i*>(p + 48)), spread));
+    const __m256i firstEnd = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0,
+                                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    Store16(out + 64, _mm256_castsi256_si128(_mm256_blendv_epi8(shared, crlf, firstEnd)));
+    Store16(out + 78, _mm256_extracti128_si256(shared, 1));
+    Store(out + 94, Base64Encode24After4(p + 69));
+    const __m256i secondEnd = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0);
+    Store(out + 126, _mm256_blendv_epi8(Base64Encode24After4(p + 93), crlf, secondEnd));
+}
+
 TARNEX_AVX2 std::size_t Base64EncodeLines(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                           std::size_t lineWidth, std::size_t* outWritten) {
     const std::size_t perLine = lineWidth / 4 * 3;
@@ -245,14 +265,25 @@ TARNEX_AVX2 std::size_t Base64EncodeLines(const std::uint8_t* in, std::size_t n,
         if (whole == 48 && tailBytes && i != 0) {
             // MIME's 76 columns, straight through; a large result bypasses the cache.
             const std::size_t lineOut = 64 + tailChars + 2;
+            const bool mime = perLine == 57;
             if ((n - i) / perLine * lineOut >= kStreamedOutputBytes) {
                 Streamed stream(out);
+                for (; mime && n - i >= 2 * perLine + 32; i += 2 * perLine) {
+                    EncodeMimeLinePair(in + i, stream.Cursor(), crlf);
+                    stream.Advance(2 * lineOut);
+                }
                 for (; n - i >= perLine + 32; i += perLine) {
                     EncodeLine48(in + i, stream.Cursor(), crlf, breakMask);
                     stream.Advance(lineOut);
                 }
                 out = stream.Finish();
                 break;
+            }
+            if (mime && n - i >= 2 * perLine + 32) {
+                EncodeMimeLinePair(line, out, crlf);
+                out += 2 * lineOut;
+                i += 2 * perLine;
+                continue;
             }
             EncodeLine48(line, out, crlf, breakMask);
             out += lineOut;
