@@ -164,4 +164,10 @@ const Kernels* ActiveKernels();
 const Kernels* Avx2Kernels();
 const Kernels* Avx512Kernels();
 
+#if defined(__x86_64__)
+// The AVX2 URL encoder, which the AVX-512 tier uses too: the text is bound by
+// its stores, and 32-byte stores do better there than 64-byte ones.
+std::size_t UrlEncodeAvx2(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed);
+#endif
+
 } // namespace platform::codecs::detail

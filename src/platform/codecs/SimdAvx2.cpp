@@ -736,6 +736,10 @@ TARNEX_AVX2 std::size_t QpEncodeChunk(const std::uint8_t* in, std::size_t avail,
 
 } // namespace
 
+std::size_t UrlEncodeAvx2(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* consumed) {
+    return UrlEncode(in, n, out, consumed);
+}
+
 const Kernels* Avx2Kernels() {
     static constexpr Kernels kTable = {
         Base64EncodeFlat, Base64EncodeLines, Base64Decode, HexEncode, HexDecode, UrlCountEscapes,

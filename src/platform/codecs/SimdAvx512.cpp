@@ -283,49 +283,6 @@ TARNEX_AVX512 std::size_t UrlCountEscapesAvx512(const std::uint8_t* in, std::siz
     return escapes;
 }
 
-TARNEX_AVX512 std::size_t UrlEncodeVbmi2(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                                         std::size_t* consumed) {
-    // Each of 16 bytes spread to three lanes: the byte (or "%"), high digit, low digit.
-    const __m512i triple = _mm512_set_epi8(
-        15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,
-        15, 15, 15, 14, 14, 14, 13, 13, 13, 12, 12, 12, 11, 11, 11, 10,
-        10, 10, 9, 9, 9, 8, 8, 8, 7, 7, 7, 6, 6, 6, 5, 5,
-        5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 1, 1, 1, 0, 0, 0);
-    constexpr std::uint64_t kFirst = 0x0000249249249249ull;   // lanes 0, 3, 6, ... 45
-    constexpr std::uint64_t kSecond = kFirst << 1;
-    constexpr std::uint64_t kThird = kFirst << 2;
-    const __m512i digits = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kHexDigitsUpper)));
-    const __m512i low = _mm512_set1_epi8(0x0F);
-    const __m512i percent = _mm512_set1_epi8('%');
-    std::uint8_t* const start = out;
-    std::size_t i = 0;
-    while (i + 64 <= n) {
-        const __m512i block = _mm512_loadu_si512(in + i);
-        if (UrlUnreserved(block) == ~0ull) {
-            _mm512_storeu_si512(out, block);
-            out += 64;
-            i += 64;
-            continue;
-        }
-        for (int part = 0; part < 4; ++part, i += 16) {
-            const __m512i t = _mm512_permutexvar_epi8(
-                triple, _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i))));
-            const __mmask64 escaped = ~UrlUnreserved(t) & kMask48;
-            const __m512i hi = _mm512_shuffle_epi8(digits, _mm512_and_si512(_mm512_srli_epi16(t, 4), low));
-            const __m512i lo = _mm512_shuffle_epi8(digits, _mm512_and_si512(t, low));
-            __m512i v = _mm512_mask_mov_epi8(t, kSecond, hi);
-            v = _mm512_mask_mov_epi8(v, kThird, lo);
-            v = _mm512_mask_mov_epi8(v, kFirst & escaped, percent);
-            const __mmask64 keep = kFirst | escaped;
-            const unsigned len = static_cast<unsigned>(_mm_popcnt_u64(keep));
-            _mm512_mask_storeu_epi8(out, LowMask(len), _mm512_maskz_compress_epi8(keep, v));
-            out += len;
-        }
-    }
-    *consumed = i;
-    return static_cast<std::size_t>(out - start);
-}
-
 // Shared loop of the URL and quoted-printable decoders: `marker` and two hex
 // digits become one byte. Blocks advance by 64 whatever they hold: an escape in
 // the last two lanes takes its digits from the next block, which then drops them.
@@ -489,7 +446,7 @@ TARNEX_AVX512 std::size_t QpEncodeChunkVbmi2(const std::uint8_t* in, std::size_t
 const Kernels* Avx512Kernels() {
     static constexpr Kernels kTable = {
         Base64EncodeFlatVbmi, Base64EncodeLinesVbmi, Base64DecodeVbmi, HexEncodeAvx512, HexDecodeAvx512,
-        UrlCountEscapesAvx512, UrlEncodeVbmi2, UrlDecodeVbmi2, QpDecodeVbmi2, QpEncodeBlockAvx512, QpEncodeChunkVbmi2,
+        UrlCountEscapesAvx512, UrlEncodeAvx2, UrlDecodeVbmi2, QpDecodeVbmi2, QpEncodeBlockAvx512, QpEncodeChunkVbmi2,
     };
     return &kTable;
 }
