@@ -500,6 +500,9 @@ TARNEX_AVX2 std::size_t HexEncode(const std::uint8_t* in, std::size_t n, std::ui
     for (; i + 32 <= n; i += 32, out += 64) {
         // Interleaving works per half: with bytes 0-7 and 16-23 in the low half and
         // 8-15 and 24-31 in the high one, each interleave is one output block in order.
+        // Both streams asked for ahead, as in the URL encoder: the hardware's own prefetch falls behind.
+        __builtin_prefetch(in + i + 2048, 0, 3);
+        __builtin_prefetch(out + 4096, 1, 3);
         const __m256i x = _mm256_permute4x64_epi64(Load(in + i), 0xD8);
         const __m256i hi = _mm256_shuffle_epi8(digits, HighNibbles(x));
         const __m256i lo = _mm256_shuffle_epi8(digits, LowNibbles(x));

@@ -24,7 +24,7 @@ namespace platform::codecs::detail {
 
 #if defined(__x86_64__)
 
-#define TARNEX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt")))
+#define TARNEX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt,prfchw")))
 
 namespace {
 
@@ -254,6 +254,8 @@ TARNEX_AVX512 std::size_t HexEncodeAvx512(const std::uint8_t* in, std::size_t n,
     const __m512i low = _mm512_set1_epi16(0x0F);
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32, out += 64) {
+        __builtin_prefetch(in + i + 2048, 0, 3);
+        __builtin_prefetch(out + 4096, 1, 3);
         const __m512i w = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)));
         // High nibble to the first byte of each pair, low nibble to the second.
         const __m512i nibbles = _mm512_or_si512(_mm512_srli_epi16(w, 4), _mm512_slli_epi16(_mm512_and_si512(w, low), 8));
