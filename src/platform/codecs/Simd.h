@@ -7,11 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-
-#if defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
 
 namespace platform::codecs::detail {
 
@@ -100,62 +95,10 @@ inline void QpChunkEnd(bool softBreak, unsigned total, unsigned before, unsigned
     *written = softBreak ? total + 3 : total;
 }
 
-#if defined(__x86_64__)
-
-// Results this large do not stay in the cache: they are written with
-// non-temporal stores, which do not read the lines they fill first.
-inline constexpr std::size_t kStreamedOutputBytes = std::size_t(8) << 20;
-
-// Output gathered in a small buffer and moved to its place a whole aligned 64-byte
-// line at a time with non-temporal stores (Lines::Stream(to, from, bytes), which
-// a tier writes with its widest stores). A kernel writes at Cursor(), up to
-// kSlack bytes past what it then passes to Advance().
-template <typename Lines>
-class StreamedOutput {
-public:
-    static constexpr std::size_t kSlack = 1024;
-
-    explicit StreamedOutput(std::uint8_t* out)
-        : line_(out - reinterpret_cast<std::uintptr_t>(out) % 64), skip_(static_cast<std::size_t>(out - line_)),
-          fill_(skip_), stage_(buffer_ + (64 - reinterpret_cast<std::uintptr_t>(buffer_) % 64) % 64) {}
-
-    std::uint8_t* Cursor() { return stage_ + fill_; }
-    void Advance(std::size_t bytes) {
-        fill_ += bytes;
-        if (fill_ >= kFlushAt) Flush();
-    }
-    // Writes what is left with plain stores; returns the end of the output.
-    std::uint8_t* Finish() {
-        std::memcpy(line_ + skip_, stage_ + skip_, fill_ - skip_);
-        _mm_sfence();
-        return line_ + fill_;
-    }
-
-private:
-    static constexpr std::size_t kFlushAt = 4096;
-
-    void Flush() {
-        const std::size_t whole = fill_ / 64 * 64;
-        std::size_t k = 0;
-        if (skip_) {
-            std::memcpy(line_ + skip_, stage_ + skip_, 64 - skip_);
-            skip_ = 0;
-            k = 64;
-        }
-        Lines::Stream(line_ + k, stage_ + k, whole - k);
-        std::memcpy(stage_, stage_ + whole, fill_ - whole);
-        line_ += whole;
-        fill_ -= whole;
-    }
-
-    std::uint8_t* line_;  // 64-byte aligned; stage_[0] belongs there
-    std::size_t skip_;    // bytes at the start of the first line that are not ours
-    std::size_t fill_;
-    std::uint8_t* stage_;  // aligned like line_, so a line moves with aligned loads
-    std::uint8_t buffer_[kFlushAt + kSlack + 64];
-};
-
-#endif
+// The MIME line loops ask for the input lines this far ahead of their loads, and
+// for the output lines as far ahead of their stores (for writing): the lines are
+// then in the cache when needed instead of each access waiting for its own.
+inline constexpr std::size_t kAhead = 2048;
 
 // The table of the active tier, or nullptr on the plain tier.
 const Kernels* ActiveKernels();

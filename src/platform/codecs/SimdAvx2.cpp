@@ -128,13 +128,11 @@ TARNEX_AVX2 inline unsigned Escape16(__m128i bytes, unsigned escaped, char marke
     return written;
 }
 
-// Whole 64-byte lines to aligned memory, past the cache.
-struct Avx2Lines {
-    TARNEX_AVX2 static void Stream(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
-        for (std::size_t k = 0; k < bytes; k += 32) _mm256_stream_si256(reinterpret_cast<__m256i*>(to + k), Load(from + k));
-    }
-};
-using Streamed = StreamedOutput<Avx2Lines>;
+// Asks for the lines `kAhead` past `in` and `out` that `inBytes` and `outBytes` reach.
+TARNEX_AVX2 inline void AskAhead(const std::uint8_t* in, std::size_t inBytes, const std::uint8_t* out, std::size_t outBytes) {
+    for (std::size_t k = 0; k < inBytes; k += 64) _mm_prefetch(reinterpret_cast<const char*>(in + kAhead + k), _MM_HINT_T0);
+    for (std::size_t k = 0; k < outBytes; k += 64) _mm_prefetch(reinterpret_cast<const char*>(out + kAhead + k), _MM_HINT_ET0);
+}
 
 // Six-bit fields of the 3-byte groups spread as b a c b over 32-bit lanes, as characters.
 TARNEX_AVX2 inline __m256i Base64EncodeSpread(__m256i s) {
@@ -263,23 +261,10 @@ TARNEX_AVX2 std::size_t Base64EncodeLines(const std::uint8_t* in, std::size_t n,
     while (n - i >= perLine + 32) {
         const std::uint8_t* line = in + i;
         if (whole == 48 && tailBytes && i != 0) {
-            // MIME's 76 columns, straight through; a large result bypasses the cache.
+            // MIME's 76 columns, straight through.
             const std::size_t lineOut = 64 + tailChars + 2;
-            const bool mime = perLine == 57;
-            if ((n - i) / perLine * lineOut >= kStreamedOutputBytes) {
-                Streamed stream(out);
-                for (; mime && n - i >= 2 * perLine + 32; i += 2 * perLine) {
-                    EncodeMimeLinePair(in + i, stream.Cursor(), crlf);
-                    stream.Advance(2 * lineOut);
-                }
-                for (; n - i >= perLine + 32; i += perLine) {
-                    EncodeLine48(in + i, stream.Cursor(), crlf, breakMask);
-                    stream.Advance(lineOut);
-                }
-                out = stream.Finish();
-                break;
-            }
-            if (mime && n - i >= 2 * perLine + 32) {
+            if (perLine == 57 && n - i >= 2 * perLine + 32) {
+                AskAhead(line, 2 * perLine, out, 2 * lineOut);
                 EncodeMimeLinePair(line, out, crlf);
                 out += 2 * lineOut;
                 i += 2 * perLine;
@@ -463,18 +448,11 @@ TARNEX_AVX2 std::size_t Base64Decode(const std::uint8_t* in, std::size_t n, std:
     while (i + 32 <= n) {
         if (count == 0 && mimeLine(i)) {
             const std::size_t from = i;
-            if ((n - i) / kLineIn * kLineOut >= kStreamedOutputBytes) {
-                // A large result bypasses the cache.
-                Streamed stream(out);
-                for (; mimePair(i) && DecodeMimeLinePair(in + i, stream.Cursor()); i += 2 * kLineIn)
-                    stream.Advance(2 * kLineOut);
-                for (; mimeLine(i) && DecodeMimeLine(in + i, stream.Cursor()); i += kLineIn) stream.Advance(kLineOut);
-                out = stream.Finish();
-            } else {
-                for (; mimePair(i) && end - out >= 128 && DecodeMimeLinePair(in + i, out); i += 2 * kLineIn)
-                    out += 2 * kLineOut;
-                for (; mimeLine(i) && end - out >= 64 && DecodeMimeLine(in + i, out); i += kLineIn) out += kLineOut;
+            for (; mimePair(i) && end - out >= 128 && DecodeMimeLinePair(in + i, out); i += 2 * kLineIn) {
+                AskAhead(in + i, 2 * kLineIn, out, 2 * kLineOut);
+                out += 2 * kLineOut;
             }
+            for (; mimeLine(i) && end - out >= 64 && DecodeMimeLine(in + i, out); i += kLineIn) out += kLineOut;
             if (i + 32 > n) break;
             if (i != from) continue;
         }

@@ -57,13 +57,11 @@ TARNEX_AVX512 inline __m512i Base64PackValues(__m512i values) {
 
 constexpr std::uint64_t kMask48 = (1ull << 48) - 1;
 
-// Whole 64-byte lines to aligned memory, past the cache.
-struct Avx512Lines {
-    TARNEX_AVX512 static void Stream(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
-        for (std::size_t k = 0; k < bytes; k += 64) _mm512_stream_si512(reinterpret_cast<__m512i*>(to + k), _mm512_loadu_si512(from + k));
-    }
-};
-using Streamed = StreamedOutput<Avx512Lines>;
+// Asks for the lines `kAhead` past `in` and `out` that `inBytes` and `outBytes` reach.
+TARNEX_AVX512 inline void AskAhead(const std::uint8_t* in, std::size_t inBytes, const std::uint8_t* out, std::size_t outBytes) {
+    for (std::size_t k = 0; k < inBytes; k += 64) _mm_prefetch(reinterpret_cast<const char*>(in + kAhead + k), _MM_HINT_T0);
+    for (std::size_t k = 0; k < outBytes; k += 64) _mm_prefetch(reinterpret_cast<const char*>(out + kAhead + k), _MM_HINT_ET0);
+}
 
 // Hex digit values of either case; *valid gets the lanes that are digits.
 TARNEX_AVX512 inline __m512i HexValues(__m512i c, __mmask64* valid) {
@@ -102,19 +100,14 @@ TARNEX_AVX512 std::size_t Base64EncodeLinesVbmi(const std::uint8_t* in, std::siz
     const __mmask64 crlfAt = 3ull << tailChars;
     std::uint8_t* const start = out;
     std::size_t i = 0;
-    // MIME's 76 columns with a large result: whole loads and stores, the result
-    // bypassing the cache.
+    // MIME's 76 columns, whole loads and stores while the input runs on far enough.
     const std::size_t lineOut = lineWidth + 2;
-    if (perLine == 57 && (n - i) / perLine * lineOut >= kStreamedOutputBytes) {
-        Streamed stream(out);
-        for (; n - i >= perLine + 64; i += perLine) {
-            const __m512i head = Base64EncodeVector(_mm512_loadu_si512(in + i));
-            const __m512i tail = Base64EncodeVector(_mm512_loadu_si512(in + i + 48));
-            _mm512_storeu_si512(stream.Cursor(), head);
-            _mm512_storeu_si512(stream.Cursor() + 64, _mm512_mask_mov_epi8(tail, crlfAt, crlf));
-            stream.Advance(lineOut);
-        }
-        out = stream.Finish();
+    for (; perLine == 57 && n - i >= perLine + 64; i += perLine, out += lineOut) {
+        AskAhead(in + i, perLine, out, lineOut);
+        const __m512i head = Base64EncodeVector(_mm512_loadu_si512(in + i));
+        const __m512i tail = Base64EncodeVector(_mm512_loadu_si512(in + i + 48));
+        _mm512_storeu_si512(out, head);
+        _mm512_storeu_si512(out + 64, _mm512_mask_mov_epi8(tail, crlfAt, crlf));
     }
     while (n - i > perLine) {
         const std::uint8_t* line = in + i;
@@ -199,19 +192,11 @@ TARNEX_AVX512 std::size_t Base64DecodeVbmi(const std::uint8_t* in, std::size_t n
     const __m512i digitsHi = _mm512_loadu_si512(kBase64DigitValue.data() + 64);
     std::uint8_t* const end = out + Base64DecodedMaxSize(n);
     for (; i + 64 <= n; i += 64) {
-        // MIME lines straight into the output while nothing is pending; a large
-        // result bypasses the cache.
+        // MIME lines straight into the output while nothing is pending.
         if (count == 0 && i + kLine + 2 <= n) {
-            if ((n - i) / kLine * kLineBytes >= kStreamedOutputBytes) {
-                Streamed stream(out);
-                for (; i + kLine + 2 <= n && DecodeMimeLineVbmi(in + i, stream.Cursor(), digitsLo, digitsHi); i += kLine)
-                    stream.Advance(kLineBytes);
-                out = stream.Finish();
-            } else {
-                for (; i + kLine + 2 <= n && end - out >= 112 && DecodeMimeLineVbmi(in + i, out, digitsLo, digitsHi);
-                     i += kLine)
-                    out += kLineBytes;
-            }
+            for (; i + kLine + 2 <= n && end - out >= 112 && DecodeMimeLineVbmi(in + i, out, digitsLo, digitsHi);
+                 i += kLine, out += kLineBytes)
+                AskAhead(in + i, kLine, out, kLineBytes);
             if (i + 64 > n) break;
         }
         const __m512i chars = _mm512_loadu_si512(in + i);
