@@ -147,6 +147,8 @@ void RegisterAll() {
         std::uint8_t* ours = Output(Base64EncodedSize(n, kBase64MimeLineWidth));
         std::uint8_t* ref = Output(Base64EncodedSize(n) + 1);
         Kernel("b64_encode", "ours", n, [=] { return EncodeBase64Into(randomSpan, ours, kBase64MimeLineWidth); });
+        // The memory-bound kernels move with the machine's memory speed, which the reference's do not.
+        bench::RegisterMemcpy("b64_encode", random);
         Kernel("b64_encode", "ref", n,
                [=] { return EVP_EncodeBlock(ref, randomSpan.data(), static_cast<int>(randomSpan.size())); });
     }
