@@ -174,9 +174,11 @@ TEST(FileErrors, FailedLoadKeepsBufferViewAndUndoStack) {
 
 // Opens `path` in a window with a full undo stack, `duringRead` running while
 // the file is read: the load is refused with `message` after the quoted path,
-// and buffer, view and the full undo stack stay as they were.
-void ExpectRefusedKeepingEverything(const std::string& path, const std::string& message,
-                                    const std::function<void()>& duringRead, const std::function<void()>& before = nullptr) {
+// and buffer, view and the full undo stack stay as they were. Only the POSIX
+// cases use it.
+[[maybe_unused]] void ExpectRefusedKeepingEverything(const std::string& path, const std::string& message,
+                                                     const std::function<void()>& duringRead,
+                                                     const std::function<void()>& before = nullptr) {
     SCOPED_TRACE(path + message);
     if (before) before();
     AppDriver d;
