@@ -47,7 +47,8 @@ inline std::uint32_t Group(const std::uint8_t* in) {
 
 // Two characters' 12 bits by the pair as a little-endian word, or bit 15 set
 // when either is not a Base64 digit: half the lookups of a table per character.
-constexpr auto kPairValue = [] {
+// Built at start-up: 64K entries are more than some compilers evaluate at compile time.
+const auto kPairValue = [] {
     std::array<std::uint16_t, 65536> t{};
     for (unsigned w = 0; w < 65536; ++w) {
         const unsigned first = kBase64Value[w & 0xFF], second = kBase64Value[w >> 8];
