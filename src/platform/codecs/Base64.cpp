@@ -24,26 +24,7 @@ void EncodeGroup(const std::uint8_t* in, std::uint8_t* out) {
 static_assert(std::endian::native == std::endian::little, "the word-wise paths assume little-endian words");
 
 // The two characters of each 12-bit value, first one in the low byte.
-constexpr auto kBase64Pairs = [] {
-    std::array<std::uint16_t, 4096> t{};
-    for (unsigned v = 0; v < 4096; ++v)
-        t[v] = static_cast<std::uint16_t>(static_cast<unsigned char>(kBase64Alphabet[v >> 6])
-                                          | static_cast<unsigned char>(kBase64Alphabet[v & 63]) << 8);
-    return t;
-}();
-
-// Each character's value moved to its place in a group of four, or bit 24 set.
-constexpr auto MakeGroupTable(unsigned place) {
-    std::array<std::uint32_t, 256> t{};
-    for (unsigned c = 0; c < 256; ++c)
-        t[c] = kBase64Value[c] < 64 ? std::uint32_t(kBase64Value[c]) << (18 - 6 * place) : 1u << 24;
-    return t;
-}
-constexpr std::array<std::uint32_t, 256> kGroupValue[4] = {MakeGroupTable(0), MakeGroupTable(1), MakeGroupTable(2),
-                                                            MakeGroupTable(3)};
-inline std::uint32_t Group(const std::uint8_t* in) {
-    return kGroupValue[0][in[0]] | kGroupValue[1][in[1]] | kGroupValue[2][in[2]] | kGroupValue[3][in[3]];
-}
+constexpr auto kBase64Pairs = CharacterPairs<6>(kBase64Alphabet);
 
 // Two characters' 12 bits by the pair as a little-endian word, or bit 15 set
 // when either is not a Base64 digit: half the lookups of a table per character.
@@ -57,17 +38,21 @@ const auto kPairValue = [] {
     return t;
 }();
 
+// Four characters' 24 bits, or bits from 24 up set when one is not a Base64 digit.
+inline std::uint32_t DecodeFour(const std::uint8_t* in) {
+    std::uint32_t w;
+    std::memcpy(&w, in, 4);
+    const std::uint32_t first = kPairValue[w & 0xFFFF], second = kPairValue[w >> 16];
+    return (first << 12 | second) | (second & 0x8000) << 9;
+}
+
 // Eight characters to six bytes, written as one word with two spare bytes;
 // bits from 24 up set in the result when a character is not a Base64 digit.
 inline std::uint32_t DecodeEight(const std::uint8_t* in, std::uint8_t* out) {
-    std::uint64_t w;
-    std::memcpy(&w, in, 8);
-    const std::uint32_t p0 = kPairValue[w & 0xFFFF], p1 = kPairValue[w >> 16 & 0xFFFF],
-                        p2 = kPairValue[w >> 32 & 0xFFFF], p3 = kPairValue[w >> 48];
-    const std::uint32_t a = p0 << 12 | p1, b = p2 << 12 | p3;
+    const std::uint32_t a = DecodeFour(in), b = DecodeFour(in + 4);
     const std::uint64_t bytes = __builtin_bswap64((std::uint64_t(a) << 24 | b) << 16);
     std::memcpy(out, &bytes, 8);
-    return a | b | ((p0 | p1 | p2 | p3) & 0x8000) << 9;
+    return a | b;
 }
 
 // Unwrapped Base64 with padding.
@@ -195,7 +180,7 @@ DecodeIntoResult DecodeBase64Into(std::span<const std::uint8_t> text, std::uint8
                  i += kBase64MimeLineWidth + 2, o += kBase64MimeLineWidth / 4 * 3) {
                 std::uint32_t bad = 0;
                 for (std::size_t k = 0; k < 72; k += 8) bad |= DecodeEight(in + i + k, out + o + k / 8 * 6);
-                const std::uint32_t last = Group(in + i + 72);
+                const std::uint32_t last = DecodeFour(in + i + 72);
                 const std::uint32_t bytes = __builtin_bswap32(last << 8);
                 std::memcpy(out + o + 54, &bytes, 4);
                 if ((bad | last) >> 24) break;  // the general loop takes this line again

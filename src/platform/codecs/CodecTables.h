@@ -28,6 +28,17 @@ inline constexpr std::array<std::int8_t, 256> kHexValue = [] {
     return t;
 }();
 
+// For each value of 2 * kBits bits, its two characters of `alphabet` (one per
+// kBits), the first in the low byte: encoders write them as one word.
+template <unsigned kBits>
+constexpr std::array<std::uint16_t, std::size_t(1) << 2 * kBits> CharacterPairs(const char* alphabet) {
+    std::array<std::uint16_t, std::size_t(1) << 2 * kBits> t{};
+    for (unsigned v = 0; v < t.size(); ++v)
+        t[v] = static_cast<std::uint16_t>(static_cast<unsigned char>(alphabet[v >> kBits])
+                                          | static_cast<unsigned char>(alphabet[v & ((1u << kBits) - 1)]) << 8);
+    return t;
+}
+
 // Base64 character classes beyond the 64 digit values.
 inline constexpr std::uint8_t kB64Space = 0xFE;    // CR, LF, blank, tab: skipped
 inline constexpr std::uint8_t kB64Pad = 0xFD;      // "="

@@ -14,13 +14,7 @@ namespace {
 bool IsHexSpace(std::uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Both digits of each byte, the first in the low byte.
-constexpr auto kDigitPairs = [] {
-    std::array<std::uint16_t, 256> t{};
-    for (unsigned b = 0; b < 256; ++b)
-        t[b] = static_cast<std::uint16_t>(static_cast<unsigned char>(kHexDigitsUpper[b >> 4])
-                                          | static_cast<unsigned char>(kHexDigitsUpper[b & 15]) << 8);
-    return t;
-}();
+constexpr auto kDigitPairs = CharacterPairs<4>(kHexDigitsUpper);
 }
 
 std::size_t EncodeHexInto(std::span<const std::uint8_t> data, std::uint8_t* out) {
