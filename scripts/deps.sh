@@ -8,7 +8,7 @@ TARNEX_PACKAGES=(
 )
 
 # What scripts/a11y-check needs besides: the accessibility bus and its Python bindings.
-TARNEX_A11Y_PACKAGES=(at-spi2-core python3-pyatspi dbus xvfb xauth xdotool)
+TARNEX_A11Y_PACKAGES=(at-spi2-core python3-pyatspi dbus)
 
 # install_deps [package...]: the given packages, or TARNEX_PACKAGES.
 install_deps() {
@@ -23,4 +23,16 @@ install_deps() {
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+}
+
+# program_path: the program of TARNEX_BUILD_DIR (build/test by default), built
+# first when it is not there, with what the build needs installed.
+program_path() {
+  local build=${TARNEX_BUILD_DIR:-build/test}
+  install_deps >&2
+  if [ ! -x "$build/tarnex" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+    cmake --build "$build" --target tarnex --parallel "${TARNEX_JOBS:-$(nproc)}" >&2
+  fi
+  realpath "$build/tarnex"
 }
