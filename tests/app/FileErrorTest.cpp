@@ -24,6 +24,7 @@
 
 #include "AppDriver.h"
 #include "OsFacts.h"
+#include "StreamHooks.h"
 #include "platform/data/BinaryStream.h"
 #include "platform/data/Os.h"
 
@@ -110,9 +111,9 @@ TEST(FileErrors, SaveOfASmallFileOntoAFullDisk) {
         WriteFile(target, "the old content");
         AppDriver d;
         d.Type("small new content");
-        platform::BinaryStream::SetWriteFaultsForTests(c.faults);
+        const ::test::StreamHooks hooks;
+        hooks.WriteFaults(c.faults);
         d.Save(target);
-        platform::BinaryStream::SetWriteFaultsForTests({});
         ExpectSaveFailureReported(d, target, Reason(c.reason));
         EXPECT_EQ(ReadFile(target), "the old content");
         EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"existing.txt"}) << "no temporary file is left";
@@ -188,9 +189,11 @@ TEST(FileErrors, FailedLoadKeepsBufferViewAndUndoStack) {
         d.Click("tbEncode");
         buffers.push_back(d.Buffer());
     }
-    platform::BinaryStream::SetReadHookForTests(duringRead);
-    d.Open(path);
-    platform::BinaryStream::SetReadHookForTests(nullptr);
+    {
+        const ::test::StreamHooks hooks;
+        hooks.ReadHook(duringRead);
+        d.Open(path);
+    }
 
     const std::string shown = "'" + ::test::NativePath(path) + "'" + message;
     ASSERT_EQ(d.messages.size(), 1u);
@@ -263,7 +266,8 @@ TEST(FileErrors, FileCutShortWhileOpen) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows lets no other program cut short a file the program has mapped";
 #else
-    platform::BinaryStream::SetMapFromForTests(4096);
+    const ::test::StreamHooks hooks;
+    hooks.MapFrom(4096);
     TempFolder folder;
     const std::string path = folder.File("large.txt");
     WriteFile(path, std::string(1 << 20, 'x'));
@@ -274,7 +278,6 @@ TEST(FileErrors, FileCutShortWhileOpen) {
     d.Click("tbEncode");
     d.Click("tbUndo");
     d.Click("tbEncode");
-    platform::BinaryStream::SetMapFromForTests(0);
     const std::string message = "'" + path + "' changed on disk after it was opened; the data may not be what was loaded.";
     ASSERT_EQ(d.messages.size(), 1u);
     EXPECT_EQ(d.messages[0], message);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "StreamHooks.h"
 #include "platform/data/BinaryStream.h"
 #include "platform/data/Os.h"
 
@@ -233,9 +234,9 @@ TEST_F(Files, FailedSaveLeavesTheTargetAsItWas) {
                 w.writeFailure = fault.failure;
                 w.failSync = fault.sync;
                 w.failClose = fault.close;
-                BinaryStream::SetWriteFaultsForTests(w);
+                const test::StreamHooks hooks;
+                hooks.WriteFaults(w);
                 const auto error = BinaryStream::WriteAll(target, MemoryBlock::FromString(Random(size, 5)));
-                BinaryStream::SetWriteFaultsForTests({});
 
                 ASSERT_TRUE(error.has_value());
                 EXPECT_EQ(error->step, fault.step);
@@ -303,15 +304,15 @@ TEST_F(Files, SaveKeepsPermissionsOwnerAndNames) {
 TEST_F(Files, FolderWithoutRoomForANewFile) {
     const FolderItem target = Item("kept.txt");
     Put(target, "the old content");
+    const test::StreamHooks hooks;
     BinaryStream::WriteFaults w;
     w.refuseNewFiles = true;
-    BinaryStream::SetWriteFaultsForTests(w);
+    hooks.WriteFaults(w);
     const auto inPlace = BinaryStream::WriteAll(target, MemoryBlock::FromString("new"));
     const auto refused = BinaryStream::WriteAll(Item("new.txt"), MemoryBlock::FromString("new"));
     w.refuseBytesFrom = 4;
-    BinaryStream::SetWriteFaultsForTests(w);
+    hooks.WriteFaults(w);
     const auto failed = BinaryStream::WriteAll(target, MemoryBlock::FromString(std::string(100, 'z')));
-    BinaryStream::SetWriteFaultsForTests({});
 
     EXPECT_FALSE(inPlace.has_value());
     ASSERT_TRUE(refused.has_value());
@@ -380,7 +381,8 @@ TEST_F(Files, SaveOntoARealFullDisk) {
 // own writes never reach the file, and a save in place leaves earlier blocks of
 // the file as they were.
 TEST_F(Files, MappedFileThatChangesUnderTheProgram) {
-    BinaryStream::SetMapFromForTests(4096);
+    const test::StreamHooks hooks;
+    hooks.MapFrom(4096);
     const std::string data(1 << 20, 'x');
     const std::string path = dir.filePath("mapped.bin").toStdString();
     const FolderItem f(QString::fromStdString(path));
@@ -423,7 +425,6 @@ TEST_F(Files, MappedFileThatChangesUnderTheProgram) {
     ASSERT_FALSE(BinaryStream::WriteAll(f, MemoryBlock::FromString(std::string(10, 'n'))).has_value());
     EXPECT_EQ(ReadFile(path), std::string(10, 'n'));
     EXPECT_TRUE(kept.data.View() == data);
-    BinaryStream::SetMapFromForTests(0);
 }
 
 #endif
