@@ -3,6 +3,7 @@
 #include <cstring>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include <QDir>
@@ -23,6 +24,20 @@
 #include "platform/data/Os.h"
 
 using namespace platform;
+
+#ifndef _WIN32
+// Memory that runs out part-way through a call: while at 0 or more, the count
+// goes down with every allocation of this thread, and the one at 0 fails.
+thread_local long gFailAllocationIn = -1;
+
+void* operator new(std::size_t size) {
+    if (gFailAllocationIn >= 0 && gFailAllocationIn-- == 0) throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -425,6 +440,44 @@ TEST_F(Files, MappedFileThatChangesUnderTheProgram) {
     ASSERT_FALSE(BinaryStream::WriteAll(f, MemoryBlock::FromString(std::string(10, 'n'))).has_value());
     EXPECT_EQ(ReadFile(path), std::string(10, 'n'));
     EXPECT_TRUE(kept.data.View() == data);
+}
+
+std::size_t OpenDescriptors() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+std::size_t MappingsOf(const std::string& path) {
+    std::size_t n = 0;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) n += line.ends_with(" " + path);
+    return n;
+}
+
+// Memory that runs out at any step of mapping a file is reported, and leaves no
+// mapping and no open file behind.
+TEST_F(Files, MappedReadOutOfMemoryLeavesNothingBehind) {
+    const test::StreamHooks hooks;
+    hooks.MapFrom(4096);
+    const std::string data = Random(64 * 1024, 9);
+    const std::string path = dir.filePath("mapped.bin").toStdString();
+    WriteFile(path, data);
+    const FolderItem f(QString::fromStdString(path));
+    const std::size_t descriptors = OpenDescriptors();
+    for (long n = 0;; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+        gFailAllocationIn = n;
+        ReadResult r = BinaryStream::ReadAll(f);
+        gFailAllocationIn = -1;
+        if (r.Ok()) {
+            EXPECT_EQ(r.data.SourceName(), path);
+            EXPECT_TRUE(r.data.View() == data);
+            break;
+        }
+        EXPECT_EQ(r.error->reason, Reason(os::Failure::OutOfMemory));
+        EXPECT_EQ(MappingsOf(path), 0u);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        ASSERT_LT(n, 100);
+    }
 }
 
 #endif

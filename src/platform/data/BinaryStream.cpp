@@ -5,6 +5,7 @@
 #include <vector>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -29,11 +30,32 @@ std::function<void()> gReadHook;
 constexpr std::uint64_t kMapFrom = std::uint64_t(16) << 20;
 std::uint64_t gMapFrom = kMapFrom;
 
+class OpenFile {
+public:
+    OpenFile() = default;
+    ~OpenFile() { Close(); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    Handle& Out() { return h_; }
+    Handle Get() const { return h_; }
+    Handle Release() { return std::exchange(h_, os::kNoHandle); }
+    int Close() {
+        if (h_ == os::kNoHandle)
+            return 0;
+        const int e = os::Close(h_);
+        h_ = os::kNoHandle;
+        return e;
+    }
+
+private:
+    Handle h_ = os::kNoHandle;
+};
+
 // A file's bytes as a read-only mapping. The file stays open to tell a change.
 class MappedFile final : public BlockSource {
 public:
-    MappedFile(const QString& path, Handle h, const void* bytes, std::uint64_t size, const FileFacts& facts)
-        : path_(path.toStdString()), h_(h), bytes_(bytes), size_(size), facts_(facts), guard_(os::GuardMapping(bytes, size)) {
+    // Made before the file is mapped, so that running out of memory leaves nothing to undo.
+    MappedFile(const QString& path, const FileFacts& facts) : path_(path.toStdString()), facts_(facts) {
         std::lock_guard lock(Mutex());
         Live().push_back(this);
     }
@@ -43,9 +65,26 @@ public:
             std::erase(Live(), this);
         }
         os::UnguardMapping(guard_);
-        os::Unmap(bytes_, size_);
-        os::Close(h_);
+        if (bytes_)
+            os::Unmap(bytes_, size_);
+        if (h_ != os::kNoHandle)
+            os::Close(h_);
     }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    // Maps the whole file; on success the mapping keeps the file open, taken from `file`.
+    int Map(OpenFile& file) {
+        const void* bytes = nullptr;
+        if (const int e = os::MapReadOnly(file.Get(), facts_.size, bytes))
+            return e;
+        std::lock_guard lock(Mutex());
+        bytes_ = bytes;
+        size_ = facts_.size;
+        guard_ = os::GuardMapping(bytes, size_);
+        h_ = file.Release();
+        return 0;
+    }
+    const std::uint8_t* Bytes() const { return static_cast<const std::uint8_t*>(bytes_); }
     bool Changed() const override {
         if (os::MappingCut(guard_))
             return true;
@@ -57,7 +96,7 @@ public:
     static int DetachFrom(const FileFacts& file) {
         std::lock_guard lock(Mutex());
         for (MappedFile* m : Live())
-            if (m->facts_.device == file.device && m->facts_.inode == file.inode)
+            if (m->bytes_ && m->facts_.device == file.device && m->facts_.inode == file.inode)
                 if (const int e = os::MakeMappingPrivate(m->bytes_, m->size_))
                     return e;
         return 0;
@@ -75,11 +114,11 @@ private:
         return *live;
     }
     std::string path_;
-    Handle h_;
-    const void* bytes_;
-    std::uint64_t size_;
     FileFacts facts_;
-    int guard_;
+    Handle h_ = os::kNoHandle;
+    const void* bytes_ = nullptr;
+    std::uint64_t size_ = 0;
+    int guard_ = -1;
 };
 
 FileError Fail(Step step, int code) { return FileError{step, os::ErrorText(code)}; }
@@ -90,26 +129,6 @@ bool FitsInMemory(std::uint64_t size) {
     const auto total = os::MemoryAndSwapBytes();
     return !total || size <= *total;
 }
-
-class OpenFile {
-public:
-    OpenFile() = default;
-    ~OpenFile() { Close(); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    Handle& Out() { return h_; }
-    Handle Get() const { return h_; }
-    int Close() {
-        if (h_ == os::kNoHandle)
-            return 0;
-        const int e = os::Close(h_);
-        h_ = os::kNoHandle;
-        return e;
-    }
-
-private:
-    Handle h_ = os::kNoHandle;
-};
 
 // --- Reading ---------------------------------------------------------------
 
@@ -146,7 +165,8 @@ int ReadUpTo(Handle h, std::uint8_t* out, std::uint64_t size, std::uint64_t& don
     return 0;
 }
 
-ReadResult ReadOpen(const QString& path, Handle h, bool& handOver) {
+ReadResult ReadOpen(const QString& path, OpenFile& f) {
+    const Handle h = f.Get();  // open as long as the result may hold a mapping of it
     FileFacts before;
     if (const int e = os::StatHandle(h, before))
         return Failed(Step::Open, e);
@@ -159,12 +179,11 @@ ReadResult ReadOpen(const QString& path, Handle h, bool& handOver) {
     if (before.size == 0) {
         result = ReadToEnd(h);
     } else if (before.size >= gMapFrom) {
-        const void* bytes = nullptr;
-        if (const int e = os::MapReadOnly(h, before.size, bytes))
+        auto mapped = std::make_shared<MappedFile>(path, before);
+        if (const int e = mapped->Map(f))
             return Failed(Step::Read, e);
-        handOver = true;  // the mapping keeps the file open
-        result.data = MemoryBlock::FromSource(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(before.size),
-                                              std::make_shared<MappedFile>(path, h, bytes, before.size, before));
+        const std::uint8_t* bytes = mapped->Bytes();
+        result.data = MemoryBlock::FromSource(bytes, static_cast<std::size_t>(before.size), std::move(mapped));
     } else {
         MemoryBlock block = MemoryBlock::Uninitialized(static_cast<std::size_t>(before.size));
         std::uint8_t* out = block.MutableData();
@@ -346,11 +365,7 @@ ReadResult ReadAll(const FolderItem& file) {
         return Failed(Step::Open, e);
     }
     try {
-        bool handOver = false;
-        ReadResult r = ReadOpen(path, f.Get(), handOver);
-        if (handOver)
-            f.Out() = os::kNoHandle;
-        return r;
+        return ReadOpen(path, f);
     } catch (const std::bad_alloc&) {
         return Failed(Step::Read, os::ErrorCode(Failure::OutOfMemory));
     } catch (const std::length_error&) {
