@@ -442,6 +442,33 @@ TEST_F(Files, MappedFileThatChangesUnderTheProgram) {
     EXPECT_TRUE(kept.data.View() == data);
 }
 
+// Mappings are guarded against a cut by another program only so many at a
+// time: a file beyond them is copied, and a cut leaves its bytes as they were.
+// A mapping that goes gives its guard to the next file.
+TEST_F(Files, FilesBeyondTheMappingGuardsAreCopied) {
+    const test::StreamHooks hooks;
+    hooks.MapFrom(4096);
+    const std::string data = Random(8192, 11);
+    auto path = [&](std::size_t i) { return dir.filePath(QString("f%1.bin").arg(i)).toStdString(); };
+    auto read = [&](std::size_t i) {
+        WriteFile(path(i), data);
+        return BinaryStream::ReadAll(FolderItem(QString::fromStdString(path(i))));
+    };
+    std::vector<ReadResult> held;
+    for (std::size_t i = 0; i < 256; ++i) {  // far more files than guards
+        held.push_back(read(i));
+        ASSERT_TRUE(held.back().Ok());
+        if (held.back().data.SourceName().empty())
+            break;
+    }
+    ASSERT_TRUE(held.back().data.SourceName().empty()) << "all " << held.size() << " files were mapped";
+    ASSERT_EQ(::truncate(path(held.size() - 1).c_str(), 0), 0);
+    EXPECT_TRUE(held.back().data.View() == data);
+
+    held.erase(held.begin());
+    EXPECT_EQ(read(held.size() + 1).data.SourceName(), path(held.size() + 1));
+}
+
 std::size_t OpenDescriptors() {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }

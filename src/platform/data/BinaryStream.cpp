@@ -72,18 +72,26 @@ public:
     }
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
-    // Maps the whole file; on success the mapping keeps the file open, taken from `file`.
+    // Maps the whole file; on success the mapping keeps the file open, taken from
+    // `file`. Without a guard against the file being cut short (a cut would then
+    // end the program) nothing is mapped and Bytes() stays null.
     int Map(OpenFile& file) {
         const void* bytes = nullptr;
         if (const int e = os::MapReadOnly(file.Get(), facts_.size, bytes))
             return e;
+        const int guard = os::GuardMapping(bytes, facts_.size);
+        if (guard < 0) {
+            os::Unmap(bytes, facts_.size);
+            return 0;
+        }
         std::lock_guard lock(Mutex());
         bytes_ = bytes;
         size_ = facts_.size;
-        guard_ = os::GuardMapping(bytes, size_);
+        guard_ = guard;
         h_ = file.Release();
         return 0;
     }
+    // The file's bytes; null when it was not mapped.
     const std::uint8_t* Bytes() const { return static_cast<const std::uint8_t*>(bytes_); }
     bool Changed() const override {
         if (os::MappingCut(guard_))
@@ -175,13 +183,16 @@ ReadResult ReadOpen(const QString& path, OpenFile& f) {
     if (!FitsInMemory(before.size))
         return Failed(Step::Read, os::ErrorCode(Failure::OutOfMemory));
 
+    std::shared_ptr<MappedFile> mapped;
+    if (before.size >= gMapFrom) {
+        mapped = std::make_shared<MappedFile>(path, before);
+        if (const int e = mapped->Map(f))
+            return Failed(Step::Read, e);
+    }
     ReadResult result;
     if (before.size == 0) {
         result = ReadToEnd(h);
-    } else if (before.size >= gMapFrom) {
-        auto mapped = std::make_shared<MappedFile>(path, before);
-        if (const int e = mapped->Map(f))
-            return Failed(Step::Read, e);
+    } else if (mapped && mapped->Bytes()) {
         const std::uint8_t* bytes = mapped->Bytes();
         result.data = MemoryBlock::FromSource(bytes, static_cast<std::size_t>(before.size), std::move(mapped));
     } else {

@@ -106,7 +106,8 @@ void Unmap(const void* p, std::uint64_t size);
 int MakeMappingPrivate(const void* p, std::uint64_t size);
 // Guards a mapping against the file being cut short by another process: a read
 // past the new end finds zero bytes instead of ending the program, and the guard
-// remembers it. Returns the guard's number, or -1 when no guard is free.
+// remembers it. Returns the guard's number (0 where no other process can cut a
+// mapped file short), or -1 when no guard is free.
 int GuardMapping(const void* p, std::uint64_t size);
 bool MappingCut(int guard);
 void UnguardMapping(int guard);

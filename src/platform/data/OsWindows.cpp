@@ -296,7 +296,7 @@ void Unmap(const void* p, std::uint64_t) { UnmapViewOfFile(p); }
 // The file is opened without write sharing while it is mapped, and the system
 // refuses to cut a mapped file short: other programs cannot change the bytes.
 int MakeMappingPrivate(const void*, std::uint64_t) { return 0; }
-int GuardMapping(const void*, std::uint64_t) { return -1; }
+int GuardMapping(const void*, std::uint64_t) { return 0; }
 bool MappingCut(int) { return false; }
 void UnguardMapping(int) {}
 
