@@ -1,6 +1,7 @@
 #include "platform/ui/textedit/BigTextEditAccessible.h"
 
 #include "platform/ui/textedit/BigTextEdit.h"
+#include "platform/data/Utf8.h"
 #include "platform/textedit/TextDocument.h"
 
 #include <QTextBoundaryFinder>
@@ -110,7 +111,7 @@ void BigTextEditAccessible::itemAt(int offset, QAccessible::TextBoundaryType typ
             if (const int bl = doc.breakLength(pos)) next = pos + static_cast<std::uint64_t>(bl);
             else {
                 next = pos + 1;
-                while (next < doc.size() && (doc.byteAt(next) & 0xC0) == 0x80) ++next;
+                while (next < doc.size() && IsUtf8Continuation(doc.byteAt(next))) ++next;
             }
         }
         *start = offset;
