@@ -116,6 +116,8 @@ MenuItem* ExecContextMenu(MenuItem& base, const QPoint& globalPos, QWidget* pare
 void InstallPaneKeys(QWidget* window);
 // Gives the focus back to the content of from's window.
 void FocusContent(QWidget* from);
+// Shift+F10, the keyboard's other way to ask for a context menu.
+bool IsShiftF10(const QKeyEvent* event);
 // The keys that open a control's menu: the Menu key, Shift+F10, Alt+Down.
 bool IsMenuKey(const QKeyEvent* event);
 // The next time the menu shows, its first entry is selected, as when a menu is opened from the keyboard.

@@ -123,10 +123,13 @@ void FocusContent(QWidget* from) {
         from->clearFocus();
 }
 
+bool IsShiftF10(const QKeyEvent* event) {
+    return event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+}
+
 bool IsMenuKey(const QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    return (event->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
-           (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) ||
+    return (event->key() == Qt::Key_Menu && mods == Qt::NoModifier) || IsShiftF10(event) ||
            (event->key() == Qt::Key_Down && mods == Qt::AltModifier);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/textedit/BigTextEditLayout.h"
 
 #include "platform/textedit/TextDocument.h"
+#include "platform/ui/Internal.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -41,8 +42,9 @@ const MoveKey kMoveKeys[] = {
 bool BigTextEdit::focusNextPrevChild(bool) { return false; } // Tab is text here
 
 void BigTextEdit::keyPressEvent(QKeyEvent* e) {
-    // Shift+F10 asks for the context menu like the Menu key, at the caret.
-    if (e->key() == Qt::Key_F10 && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+    // Shift+F10 asks for the context menu like the Menu key, at the caret (the
+    // Menu key's own event comes from the platform; Alt+Down is for drop-downs).
+    if (IsShiftF10(e)) {
         const QPoint at = cursorRect().center();
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
         contextMenuEvent(&menu);
