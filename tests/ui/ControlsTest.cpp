@@ -152,12 +152,21 @@ TEST_F(Controls, ToolbarRaisesActionAndDropDownChoicesWithTheirTags) {
     hashButton->showMenu();
     EXPECT_EQ(log, (std::vector<std::string>{"tbQuit", "tbWrapText pushed", "tbWrapText", "tbHash",
                                              "tbHash to_SHA3_256"}));
+    // Opened again, closed unchosen, then opened and chosen: the choice is raised once.
+    WhenPopupOpens([](QMenu* menu) {
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Escape);
+    }, false);
+    hashButton->showMenu();
+    ChooseFromNextPopup("CRC32");
+    hashButton->showMenu();
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 5, log.end()), std::vector<std::string>{"tbHash to_crc32"});
 
     // Disabling through the item reaches the toolbar; a disabled item raises nothing.
     undo->Enabled(false);
     EXPECT_FALSE(ToolButtonOf(bar, *undo)->isEnabled());
     QTest::mouseClick(ToolButtonOf(bar, *undo), Qt::LeftButton);
-    EXPECT_EQ(log.size(), 5u);
+    EXPECT_EQ(log.size(), 6u);
 
     // Captions name the items for assistive technology; an empty help text gives no tooltip.
     EXPECT_EQ(ToolButtonOf(bar, *quit)->text(), QStringLiteral("Quit"));
