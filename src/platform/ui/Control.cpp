@@ -59,14 +59,18 @@ QFont MakeFont(const String& name, double size, bool bold, bool italic, bool und
                                    family.contains(QLatin1String("Console"), Qt::CaseInsensitive);
             if (fixedName) {
                 QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-                if (!QFontInfo(fixed).fixedPitch()) {
-                    // Not every platform names a fixed font: take the first fixed-pitch family there is.
+                // Not every platform names a fixed font: then the first fixed-pitch family
+                // there is, looked for once (the scan asks every family).
+                static const QString firstFixed = [&fixed] {
+                    if (QFontInfo(fixed).fixedPitch())
+                        return QString();
                     const QStringList families = QFontDatabase::families();
                     const auto it = std::find_if(families.begin(), families.end(),
                                                  [](const QString& f) { return QFontDatabase::isFixedPitch(f); });
-                    if (it != families.end())
-                        fixed.setFamily(*it);
-                }
+                    return it != families.end() ? *it : QString();
+                }();
+                if (!firstFixed.isEmpty())
+                    fixed.setFamily(firstFixed);
                 fixed.setPointSizeF(font.pointSizeF());
                 font = fixed;
             }
