@@ -1,6 +1,6 @@
 # Debian packages the build, the tests and the tools need; sourced by the scripts.
 TARNEX_PACKAGES=(
-  g++ clang libclang-rt-14-dev cmake ninja-build pkg-config python3
+  g++ clang libclang-rt-dev cmake ninja-build pkg-config python3
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libssl-dev libisal-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
