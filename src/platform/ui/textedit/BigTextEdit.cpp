@@ -109,10 +109,7 @@ void BigTextEdit::setText(platform::MemoryBlock utf8) {
     clampTop();
     updateScrollBars();
     viewport()->update();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent ev(this, QAccessible::TextUpdated);
-        QAccessible::updateAccessibility(&ev);
-    }
+    if (QAccessible::isActive()) notifyAccessibleWholesaleChange(0);
 }
 
 platform::MemoryBlock BigTextEdit::text() const { return doc_->text(); }
@@ -410,6 +407,13 @@ QVariant BigTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 void BigTextEdit::notifyAccessibleCursor() {
     if (!QAccessible::isActive()) return;
     QAccessibleTextCursorEvent ev(this, static_cast<int>(std::min<std::uint64_t>(INT_MAX, doc_->utf16Offset(cursor_))));
+    QAccessible::updateAccessibility(&ev);
+}
+
+// The text changed from `at` on, too much to spell out. The platform bridges
+// read the texts of an update event, so it is one, with none.
+void BigTextEdit::notifyAccessibleWholesaleChange(int at) {
+    QAccessibleTextUpdateEvent ev(this, at, QString(), QString());
     QAccessible::updateAccessibility(&ev);
 }
 

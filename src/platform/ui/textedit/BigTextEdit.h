@@ -173,6 +173,7 @@ private:
     qreal wrapWidth() const;
     qreal widestLineInView() const;
     void notifyAccessibleCursor();
+    void notifyAccessibleWholesaleChange(int at);
 
     std::unique_ptr<TextDocument> doc_;
     std::uint64_t cursor_ = 0;

@@ -44,8 +44,7 @@ void BigTextEdit::applyReplace(std::uint64_t pos, std::uint64_t len, std::string
     }
     if (tell) {
         if (len > kSpelled || insertedLen > kSpelled) {
-            QAccessibleEvent ev(this, QAccessible::TextUpdated);
-            QAccessible::updateAccessibility(&ev);
+            notifyAccessibleWholesaleChange(at);
         } else {
             if (!removed.empty()) {
                 QAccessibleTextRemoveEvent ev(this, at, QString::fromUtf8(removed.data(), static_cast<qsizetype>(removed.size())));
