@@ -4,7 +4,6 @@
 
 #include <new>
 #include <string>
-#include <vector>
 
 #include "platform/ui/Application.h"
 
@@ -117,13 +116,13 @@ void WindowMain::TakeShownTextIntoBuffer() {
 void WindowMain::WithEnoughMemory(std::string_view step, const std::function<void()>& command) {
     const MemoryBlock buffer = mRawData;
     const bool stale = mBufferStale;
-    std::vector<MemoryBlock> undo = UndoManager::This().Entries();
+    UndoManager::Step undo;
     try {
         command();
         return;
     } catch (const std::bad_alloc&) {
     }
-    UndoManager::This().PutBack(std::move(undo));
+    undo.TakeBack();
     mRawData = buffer;
     mBufferStale = stale;
     try {

@@ -2,6 +2,7 @@
 // the block itself (blocks are never changed once they are a buffer).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -33,9 +34,21 @@ public:
     // A quarter of the machine's memory; tests set their own (0: the usual one).
     static void SetBudgetForTests(std::uint64_t bytes);
 
-    // The whole stack, to put back after a step that could not finish.
-    std::vector<platform::MemoryBlock> Entries() const { return Items; }
-    void PutBack(std::vector<platform::MemoryBlock> entries) { Items = std::move(entries); }
+    // A command that may not finish: while it runs, the stack remembers what
+    // Store and GetLast change (the blocks themselves, no copies), so that
+    // TakeBack can put the stack back as it was when the step began. Steps nest.
+    class Step {
+    public:
+        Step();
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+        // Needs no memory: the stack only returns to sizes it has had.
+        void TakeBack();
+
+    private:
+        std::size_t mark_;
+    };
 
     bool HasItems() const { return Count() > 0; }
     std::int64_t Count() const { return static_cast<std::int64_t>(Items.size()); }
@@ -43,8 +56,17 @@ public:
 private:
     explicit UndoManager(std::int64_t n) { MaxUndoItems = n; }
 
+    // One change made while a step is open, to be reversed on TakeBack.
+    struct Change {
+        enum class Kind { Pushed, DroppedOldest, Popped } kind;
+        platform::MemoryBlock block;  // the dropped or popped entry
+    };
+    void Record(Change::Kind kind, platform::MemoryBlock block = {});
+
     std::vector<platform::MemoryBlock> Items;  // oldest at index 0
     std::int64_t MaxUndoItems = 10;
+    std::vector<Change> mChanges;  // since the outermost open step began
+    int mOpenSteps = 0;
 };
 
 } // namespace tarnex

@@ -1,4 +1,6 @@
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,78 @@ TEST_F(Undo, KeepsWithinTheMemoryBudget) {
     EXPECT_EQ(undo.Count(), 1);
     EXPECT_TRUE(undo.GetLast()->IsSameBlock(huge));
     UndoManager::SetBudgetForTests(0);
+}
+
+// A step that cannot finish puts back exactly the blocks the stack held when
+// it began, whatever the step pushed, popped or pushed out.
+TEST_F(Undo, TakeBackPutsTheStackBackAsTheStepFoundIt) {
+    UndoManager::SetBudgetForTests(1000);
+    const MemoryBlock big = MemoryBlock::FromString(std::string(900, 'b'));
+    const auto pushSome = [](UndoManager& u) {
+        for (int i = 0; i < 3; ++i) u.Store(MemoryBlock::FromString("new"));
+    };
+    const struct {
+        const char* name;
+        std::function<void(UndoManager&)> step;
+    } cases[] = {
+        {"pushes past the count", pushSome},
+        {"a push past the budget", [&](UndoManager& u) { u.Store(big); }},
+        {"pops, then pushes", [&](UndoManager& u) {
+             u.GetLast();
+             u.GetLast();
+             pushSome(u);
+             u.GetLast();
+         }},
+        {"pops everything", [](UndoManager& u) { while (u.GetLast()) {} }},
+        {"an inner step that finished", [&](UndoManager& u) {
+             u.GetLast();
+             UndoManager::Step inner;
+             u.Store(big);
+         }},
+        {"an inner step taken back, then a push", [&](UndoManager& u) {
+             {
+                 UndoManager::Step inner;
+                 u.Store(big);
+                 inner.TakeBack();
+             }
+             pushSome(u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UndoManager::ResetForTests();
+        UndoManager& undo = UndoManager::This();
+        std::vector<MemoryBlock> held;
+        for (int i = 0; i < 26; ++i) {
+            held.push_back(MemoryBlock::FromString("entry " + std::to_string(i)));
+            undo.Store(held.back());
+        }
+        {
+            UndoManager::Step step;
+            c.step(undo);
+            step.TakeBack();
+        }
+        ASSERT_EQ(undo.Count(), 26);
+        for (int i = 25; i >= 0; --i)
+            EXPECT_TRUE(undo.GetLast()->IsSameBlock(held[static_cast<std::size_t>(i)])) << i;
+    }
+    UndoManager::SetBudgetForTests(0);
+}
+
+// An inner step that is taken back leaves what the outer step did before it.
+TEST_F(Undo, InnerTakeBackKeepsTheOuterStepsChanges) {
+    UndoManager& undo = UndoManager::This();
+    const MemoryBlock a = MemoryBlock::FromString("a");
+    const MemoryBlock b = MemoryBlock::FromString("b");
+    UndoManager::Step outer;
+    undo.Store(a);
+    {
+        UndoManager::Step inner;
+        undo.Store(b);
+        inner.TakeBack();
+    }
+    ASSERT_EQ(undo.Count(), 1);
+    EXPECT_TRUE(undo.GetLast()->IsSameBlock(a));
 }
 
 } // namespace
