@@ -100,6 +100,8 @@ private:
     // The data buffer and what is detected from it.
     const platform::MemoryBlock& RawData() const { return mRawData; }
     void RawData(platform::MemoryBlock block);
+    // The footer's byte count: the buffer's, or after edits that of the shown text's bytes.
+    void ShowBufferBytes();
     bool IsBinaryData() const;
     platform::String HandleEncoding(const platform::String& text);
     void DetectBinaryFileType();

@@ -24,7 +24,13 @@ using platform::String;
 void WindowMain::RawData(MemoryBlock block) {
     mRawData = block.IsPresent() ? std::move(block) : MemoryBlock(0);
     mBufferStale = false;
-    ContainerFooter1().BufferBytes(static_cast<std::int64_t>(mRawData.Size()));
+    ShowBufferBytes();
+}
+
+void WindowMain::ShowBufferBytes() {
+    // Edited text is counted from the text's own counts; its bytes are not made for this.
+    const std::uint64_t bytes = mBufferStale ? TextBytesSize(ShownTextOfView(), BytesRule()) : mRawData.Size();
+    ContainerFooter1().BufferBytes(static_cast<std::int64_t>(bytes));
 }
 
 bool WindowMain::IsBinaryData() const { return tarnex::IsBinaryData(mRawData); }
@@ -114,8 +120,15 @@ void WindowMain::TakeShownTextIntoBuffer() {
 }
 
 void WindowMain::WithEnoughMemory(std::string_view step, const std::function<void()>& command) {
+    // What a command may change before it fails; blocks and strings are shared, not copied.
     const MemoryBlock buffer = mRawData;
     const bool stale = mBufferStale;
+    const platform::TextEncoding encoding = Encoding;
+    const bool textMark = mTextMark;
+    const String fileType = DetectedFileType;
+    const String fileTypeExt = DetectedFileTypeExt;
+    const bool textShown = ContainerTextArea1().Visible();
+    const bool binaryShown = ContainerBinaryData1().Visible();
     UndoManager::Step undo;
     try {
         command();
@@ -126,13 +139,24 @@ void WindowMain::WithEnoughMemory(std::string_view step, const std::function<voi
     mRawData = buffer;
     mBufferStale = stale;
     try {
-        if (stale)
-            ContainerFooter1().BufferBytes(static_cast<std::int64_t>(TextBytesSize(ShownTextOfView(), BytesRule())));
-        else
+        if (!stale)
             SelectView();  // the buffer in its own view again
     } catch (const std::bad_alloc&) {
         ShowBufferText(String());
     }
+    Encoding = encoding;
+    mTextMark = textMark;
+    mBufferStale = stale;
+    if (!(DetectedFileType == fileType))
+        ContainerBinaryData1().AssumedFileType(fileType);
+    DetectedFileType = fileType;
+    DetectedFileTypeExt = fileTypeExt;
+    ContainerTextArea1().Visible(textShown);
+    ContainerBinaryData1().Visible(binaryShown);
+    // The footer's menu and the wrap toggle change themselves before the command runs.
+    ContainerFooter1().EncodingText(EncodingName(Encoding));
+    Toolbar11().tbWrapText->Pushed(ContainerTextArea1().Wrapped());
+    ShowBufferBytes();
     ContainerTextArea1().Enabled(true);
     HandleToolbarButtons();
     platform::SetApplicationCursor(platform::Cursor::StandardPointer);

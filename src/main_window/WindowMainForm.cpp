@@ -16,6 +16,7 @@
 #include "views/ContainerBinaryData.h"
 #include "views/ContainerFooter.h"
 #include "views/ContainerTextArea.h"
+#include "workbench/TextDetection.h"
 #include "workbench/Transforms.h"
 
 namespace tarnex {
@@ -177,7 +178,7 @@ void WindowMain::ContainerTextArea1_TextChanged(ContainerTextArea&) {
     // and the footer counts them from the text model's counts alone.
     if (ShowsText() && !mSwitchingWrap) {
         mBufferStale = true;
-        ContainerFooter1().BufferBytes(static_cast<std::int64_t>(TextBytesSize(ShownTextOfView(), BytesRule())));
+        ShowBufferBytes();
     }
     HandleToolbarButtons();
 }
@@ -228,25 +229,20 @@ void WindowMain::Toolbar11_DropDownMenuAction(platform::ToolItem* item, platform
 void WindowMain::ContainerFooter1_TextEncodingChanged(const String& name) {
     const String upper = name.Uppercase();
     platform::TextEncoding enc;
-    const char* shown = nullptr;
-    if (upper.EqualsIgnoreCase(String::FromUtf8("UTF8"))) {
+    if (upper.EqualsIgnoreCase(String::FromUtf8("UTF8")))
         enc = platform::Encodings::UTF8();
-        shown = "UTF8";
-    } else if (upper.EqualsIgnoreCase(String::FromUtf8("UTF16"))) {
+    else if (upper.EqualsIgnoreCase(String::FromUtf8("UTF16")))
         // A UTF-16 text keeps its byte order.
         enc = Encoding.IsUtf16() ? platform::TextEncoding(platform::TextEncoding::Kind::UTF16, Encoding.Order())
                                  : platform::Encodings::UTF16();
-        shown = "UTF16";
-    } else if (upper.EqualsIgnoreCase(String::FromUtf8("ASCII"))) {
+    else if (upper.EqualsIgnoreCase(String::FromUtf8("ASCII")))
         enc = platform::Encodings::ASCII();
-        shown = "ASCII";
-    } else if (upper.EqualsIgnoreCase(String::FromUtf8("ANSI"))) {
+    else if (upper.EqualsIgnoreCase(String::FromUtf8("ANSI")))
         enc = platform::Encodings::ANSI();
-        shown = "ANSI";
-    } else {
+    else
         return;
-    }
-    ContainerFooter1().EncodingText(String::FromUtf8(shown));
+    const String shown = EncodingName(enc);
+    ContainerFooter1().EncodingText(shown);
     // Binary data shown in place of the text is not converted; a later text is read in the choice.
     if (!ShowsText() || enc.IsIdentical(Encoding)) {
         Encoding = enc;
@@ -271,7 +267,7 @@ void WindowMain::ContainerFooter1_TextEncodingChanged(const String& name) {
     ContainerTextArea1().AllText(String(bytes, enc));
     RawData(bytes);
     HandleToolbarButtons();
-    ShowStatus(String::FromUtf8("Converted to " + std::string(shown) + ": " + std::to_string(lost) +
+    ShowStatus(String::FromUtf8("Converted to " + shown.ToUtf8() + ": " + std::to_string(lost) +
                                 (lost == 1 ? " character" : " characters") + " became \"?\"."));
 }
 

@@ -92,6 +92,8 @@ void ContainerTextArea::DisplayTextarea(bool wrap) {
     TextChanged.Raise(*this);
 }
 
+bool ContainerTextArea::Wrapped() const { return &ShownArea() == &TextArea1nh(); }
+
 void ContainerTextArea::SetEncoding(const platform::TextEncoding& enc) { AllText(AllText().ConvertEncoding(enc)); }
 
 void ContainerTextArea::Event_Open() { DisplayTextarea(false); }

@@ -44,6 +44,8 @@ public:
     // Shows the wrapping area (true) or the sideways-scrolling one (false),
     // moving the text into it; raises TextChanged.
     void DisplayTextarea(bool wrap);
+    // True while the wrapping area shows.
+    bool Wrapped() const;
     // Converts the shown text into `enc`; both areas receive the result.
     void SetEncoding(const platform::TextEncoding& enc);
 

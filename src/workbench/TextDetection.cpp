@@ -39,26 +39,33 @@ EncodingDetection DetectEncoding(const String& text) {
     struct Step {
         TextEncoding tested;
         TextEncoding attached;
-        const char* name;
     };
     const Step cascade[] = {
-        {Encodings::UTF8(), Encodings::UTF8(), "UTF8"},
-        {Encodings::UTF16(), Encodings::UTF16(), "UTF16"},
-        {Encodings::UTF16BE(), Encodings::UTF16(), "UTF16"},
-        {Encodings::UTF16LE(), Encodings::UTF16(), "UTF16"},
-        {Encodings::UTF32(), Encodings::UTF32(), "UTF32"},
-        {Encodings::UTF32BE(), Encodings::UTF32(), "UTF32"},
-        {Encodings::UTF32LE(), Encodings::UTF32(), "UTF32"},
-        {Encodings::ANSI(), Encodings::ANSI(), "ANSI"},
+        {Encodings::UTF8(), Encodings::UTF8()},
+        {Encodings::UTF16(), Encodings::UTF16()},
+        {Encodings::UTF16BE(), Encodings::UTF16()},
+        {Encodings::UTF16LE(), Encodings::UTF16()},
+        {Encodings::UTF32(), Encodings::UTF32()},
+        {Encodings::UTF32BE(), Encodings::UTF32()},
+        {Encodings::UTF32LE(), Encodings::UTF32()},
+        {Encodings::ANSI(), Encodings::ANSI()},
     };
     for (const Step& step : cascade) {
         if (step.tested.IsValidData(text)) {
             const String attached = text.DefineEncoding(step.attached);
-            return {attached, attached.Encoding(), String::FromUtf8(step.name)};
+            return {attached, attached.Encoding(), EncodingName(step.attached)};
         }
     }
     const String attached = text.DefineEncoding(Encodings::ASCII());
-    return {attached, attached.Encoding(), String::FromUtf8("ASCII")};
+    return {attached, attached.Encoding(), EncodingName(Encodings::ASCII())};
+}
+
+String EncodingName(const TextEncoding& encoding) {
+    if (encoding.GetKind() == TextEncoding::Kind::UTF8) return String::FromUtf8("UTF8");
+    if (encoding.IsUtf16()) return String::FromUtf8("UTF16");
+    if (encoding.IsUtf32()) return String::FromUtf8("UTF32");
+    if (encoding.GetKind() == TextEncoding::Kind::ANSI) return String::FromUtf8("ANSI");
+    return String::FromUtf8("ASCII");
 }
 
 } // namespace tarnex

@@ -34,4 +34,7 @@ struct EncodingDetection {
 // UTF-16 or UTF-32 pass attaches the scheme; ASCII when none passes.
 EncodingDetection DetectEncoding(const platform::String& text);
 
+// The name the footer shows for an encoding: "UTF8", "UTF16", "UTF32", "ANSI" or "ASCII".
+platform::String EncodingName(const platform::TextEncoding& encoding);
+
 } // namespace tarnex

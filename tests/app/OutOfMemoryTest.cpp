@@ -1,0 +1,139 @@
+// Commands that run out of memory: the user is told, and the window is left
+// exactly as before the command (text, buffer, undo stack, encoding, footer,
+// views and tool items); nothing the user had is lost.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QToolButton>
+
+#include "AppDriver.h"
+#include "platform/data/BinaryStream.h"
+#include "platform/data/TextEncoding.h"
+#include "views/ContainerTextArea.h"
+#include "workbench/UndoManager.h"
+
+namespace tarnex::test {
+namespace {
+
+// The shown text read piece by piece: reading it whole would make an edited
+// text one block, which changes what a command has to copy.
+std::string ShownText(const AppDriver& d) {
+    std::string text;
+    WindowMainTestAccess::TextView(d.Window()).ReadText([&](std::span<const std::uint8_t> piece) {
+        text.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    });
+    return text;
+}
+
+// What the user can see of the window, and the data its commands would work on.
+struct Seen {
+    std::string text, buffer, bytes, encodingName, encoding;
+    bool textView = false, binaryView = false, wrapped = false, undo = false;
+    std::int64_t snapshots = 0;
+
+    static Seen Of(const AppDriver& d) {
+        return {ShownText(d),
+                d.Buffer(),
+                d.ByteCount(),
+                d.EncodingName(),
+                WindowMainTestAccess::Encoding(d.Window()).InternetName().toStdString(),
+                d.TextViewShown(),
+                d.BinaryViewShown(),
+                d.ToolButton("tbWrapText")->isChecked(),
+                d.Enabled("tbUndo"),
+                UndoManager::This().Count()};
+    }
+};
+
+void ExpectSame(const Seen& before, const Seen& after) {
+    EXPECT_EQ(after.text, before.text);
+    EXPECT_EQ(after.buffer, before.buffer);
+    EXPECT_EQ(after.bytes, before.bytes);
+    EXPECT_EQ(after.encodingName, before.encodingName);
+    EXPECT_EQ(after.encoding, before.encoding);
+    EXPECT_EQ(after.textView, before.textView);
+    EXPECT_EQ(after.binaryView, before.binaryView);
+    EXPECT_EQ(after.wrapped, before.wrapped);
+    EXPECT_EQ(after.undo, before.undo);
+    EXPECT_EQ(after.snapshots, before.snapshots);
+}
+
+// Any block larger than `bytes` fails while the guard lives.
+struct MemoryLimit {
+    explicit MemoryLimit(std::size_t bytes) { platform::MemoryBlock::SetAllocationLimitForTests(bytes); }
+    ~MemoryLimit() { platform::MemoryBlock::SetAllocationLimitForTests(0); }
+};
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// 300 characters in Windows-1252: 300 bytes as a file, 400 as UTF-8.
+const std::string kAnsiText = Repeat("caf\xE9 ", 60);
+// Its UTF-8 form, and a text with a character that Windows-1252 lacks ("\xC5\x91").
+const std::string kUtf8Text = Repeat("caf\xC3\xA9 ", 60);
+const std::string kMixedText = Repeat("caf\xC3\xA9 ", 60) + "\xC5\x91";
+
+TEST(OutOfMemory, EveryCommandLeavesTheWindowAsItWas) {
+    TempFolder folder;
+    const std::string ansiFile = folder.File("ansi.txt");
+    WriteFile(ansiFile, kAnsiText);
+    const struct {
+        const char* name;
+        std::function<void(AppDriver&)> before;
+        std::size_t limit;
+        std::function<void(AppDriver&)> command;
+        std::string step;
+    } cases[] = {
+        // The footer's choice names the new encoding before the text is converted.
+        {"footer choice on typed text", [](AppDriver& d) { d.Paste(kMixedText); }, 200,
+         [](AppDriver& d) { d.ChooseFooterEncoding("ASCII"); }, "convert"},
+        // The text is taken into the buffer and the encoding set before the converted text fails.
+        {"footer choice after a conversion",
+         [](AppDriver& d) {
+             d.Paste("x");
+             d.ChooseFooterEncoding("ASCII");
+             d.Paste(kMixedText);
+         },
+         330, [](AppDriver& d) { d.ChooseFooterEncoding("Ansi"); }, "convert"},
+        // The encoding chosen in the footer is not the one the buffer's bytes would be detected in.
+        {"encode after a conversion",
+         [](AppDriver& d) {
+             d.Paste(kMixedText);
+             d.ChooseFooterEncoding("ASCII");
+         },
+         200, [](AppDriver& d) { d.Click("tbEncode"); }, "encode"},
+        // The toggle has flipped before the text is moved into the other area.
+        {"wrap of edited text", [](AppDriver& d) { d.Paste(kUtf8Text); }, 200,
+         [](AppDriver& d) { d.Click("tbWrapText"); }, "handle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppDriver d;
+        c.before(d);
+        const Seen before = Seen::Of(d);
+        {
+            MemoryLimit limit(c.limit);
+            c.command(d);
+        }
+        const std::string message = "There is not enough memory to " + c.step + " that much data.";
+        ASSERT_EQ(d.messages.size(), 1u);
+        EXPECT_EQ(d.messages[0], message);
+        EXPECT_EQ(d.Status(), message);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(d.Editor()->isEnabled());
+        ExpectSame(before, Seen::Of(d));
+
+        // Nothing is lost: every snapshot comes back, and the window goes on working.
+        d.Type("!");
+        EXPECT_EQ(ShownText(d), before.text + "!");
+        for (std::int64_t i = 0; i < before.snapshots; ++i)
+            d.Click("tbUndo");
+        EXPECT_FALSE(d.Enabled("tbUndo"));
+    }
+}
+
+} // namespace
+} // namespace tarnex::test
