@@ -122,8 +122,10 @@ void WindowMain::LoadFile(const platform::FolderItem& f) {
     }
 
     UndoStore();
-    ShowBufferText(String());  // binary data leaves the text view empty
     RawData(read.data);
+    // Binary data leaves the text view empty; a text replaces it only once it can be shown.
+    if (IsBinaryData())
+        ShowBufferText(String());
     SelectView();
     HandleToolbarButtons();
     ContainerTextArea1().Enabled(true);

@@ -135,15 +135,10 @@ void WindowMain::WithEnoughMemory(std::string_view step, const std::function<voi
         return;
     } catch (const std::bad_alloc&) {
     }
+    // Put back without showing the buffer again, which could need the memory
+    // that just ran out: no command changes the shown text before its last step.
     undo.TakeBack();
     mRawData = buffer;
-    mBufferStale = stale;
-    try {
-        if (!stale)
-            SelectView();  // the buffer in its own view again
-    } catch (const std::bad_alloc&) {
-        ShowBufferText(String());
-    }
     Encoding = encoding;
     mTextMark = textMark;
     mBufferStale = stale;

@@ -62,8 +62,10 @@ String ContainerTextArea::AllText() const {
 }
 
 void ContainerTextArea::AllText(const String& value) {
-    TextArea1h().Text(value);
-    TextArea1nh().Text(value);
+    // Converted once, before either area changes: when that fails, both keep their text.
+    const String utf8 = value.ConvertEncoding(platform::Encodings::UTF8());
+    TextArea1h().Text(utf8);
+    TextArea1nh().Text(utf8);
 }
 
 platform::TextArea::TextSize ContainerTextArea::TextLength() const { return ShownArea().TextLength(); }

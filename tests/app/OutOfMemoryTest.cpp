@@ -105,6 +105,21 @@ TEST(OutOfMemory, EveryCommandLeavesTheWindowAsItWas) {
              d.ChooseFooterEncoding("ASCII");
          },
          200, [](AppDriver& d) { d.Click("tbEncode"); }, "encode"},
+        // Showing the buffer again would need as much memory as the command had.
+        {"encode of an opened text", [&](AppDriver& d) { d.Open(ansiFile); }, 350,
+         [](AppDriver& d) { d.Click("tbEncode"); }, "encode"},
+        // The loaded text cannot be shown: the edited text stays.
+        {"open over edited text", [](AppDriver& d) { d.Type("typed"); }, 350,
+         [&](AppDriver& d) { d.Open(ansiFile); }, "load"},
+        {"drop over edited text", [](AppDriver& d) { d.Type("typed"); }, 350,
+         [&](AppDriver& d) { d.Drop(ansiFile); }, "load"},
+        {"undo to a text that cannot be shown",
+         [&](AppDriver& d) {
+             d.Open(ansiFile);
+             d.Click("tbClear");
+             d.Type("typed");
+         },
+         350, [](AppDriver& d) { d.Click("tbUndo"); }, "handle"},
         // The toggle has flipped before the text is moved into the other area.
         {"wrap of edited text", [](AppDriver& d) { d.Paste(kUtf8Text); }, 200,
          [](AppDriver& d) { d.Click("tbWrapText"); }, "handle"},
