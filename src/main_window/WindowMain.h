@@ -119,8 +119,9 @@ private:
     void WriteShownText(const platform::ByteSink& sink) const { WriteTextBytes(ShownTextOfView(), BytesRule(), sink); }
     // Makes the buffer hold the shown text's bytes again after edits.
     void TakeShownTextIntoBuffer();
-    // Reports a failed file operation and puts the window back as it was.
-    void ReportFileError(const platform::String& what, const platform::String& reason);
+    // Tells the user that a command failed (the system's reason, if any, goes
+    // into the message's explanation) and ends its wait: text view enabled, usual cursor.
+    void ReportFailure(const platform::String& what, const platform::String& reason);
     // Runs a command; when memory runs out on the way, buffer, views and undo
     // stack are put back and the user is told that `step` needs more memory.
     void WithEnoughMemory(std::string_view step, const std::function<void()>& command);

@@ -113,11 +113,11 @@ void WindowMain::LoadFile(const platform::FolderItem& f) {
     if (!read.Ok()) {
         using Step = platform::FileError::Step;
         if (read.error->step == Step::NotRegularFile)
-            ReportFileError(Text(Quoted(f) + " is not a regular file and cannot be opened"), {});
+            ReportFailure(Text(Quoted(f) + " is not a regular file and cannot be opened"), {});
         else if (read.error->step == Step::Changed)
-            ReportFileError(Text(Quoted(f) + " changed while it was read"), {});
+            ReportFailure(Text(Quoted(f) + " changed while it was read"), {});
         else
-            ReportFileError(Text("Reading file " + Quoted(f) + " failed"), String::FromQString(read.error->reason));
+            ReportFailure(Text("Reading file " + Quoted(f) + " failed"), String::FromQString(read.error->reason));
         return;
     }
 
@@ -150,7 +150,7 @@ void WindowMain::ToolBar_SaveFile() {
                      : platform::BinaryStream::WriteAll(f, mRawData);
     platform::SetApplicationCursor(Cursor::StandardPointer);
     if (error) {
-        ReportFileError(Text("Writing file " + Quoted(f) + " failed"), String::FromQString(error->reason));
+        ReportFailure(Text("Writing file " + Quoted(f) + " failed"), String::FromQString(error->reason));
         return;
     }
     ShowStatus("File successfully written.");
@@ -182,7 +182,7 @@ void WindowMain::WarnIfSourceChanged() {
     ShowMessage(Text(what + "."), String::FromUtf8("OK"), false, String(), this);
 }
 
-void WindowMain::ReportFileError(const String& what, const String& reason) {
+void WindowMain::ReportFailure(const String& what, const String& reason) {
     ContainerTextArea1().Enabled(true);
     platform::SetApplicationCursor(Cursor::StandardPointer);
     ShowStatus(Text(what.ToUtf8() + (reason.IsEmpty() ? "" : ": " + reason.ToUtf8()) + "."));

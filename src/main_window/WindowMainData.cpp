@@ -5,8 +5,6 @@
 #include <new>
 #include <string>
 
-#include "platform/ui/Application.h"
-
 #include "commands/Toolbar1.h"
 #include "platform/ui/Toolbar.h"
 #include "views/ContainerBinaryData.h"
@@ -152,12 +150,8 @@ void WindowMain::WithEnoughMemory(std::string_view step, const std::function<voi
     ContainerFooter1().EncodingText(EncodingName(Encoding));
     Toolbar11().tbWrapText->Pushed(ContainerTextArea1().Wrapped());
     ShowBufferBytes();
-    ContainerTextArea1().Enabled(true);
     HandleToolbarButtons();
-    platform::SetApplicationCursor(platform::Cursor::StandardPointer);
-    const std::string what = "not enough memory to " + std::string(step) + " that much data";
-    ShowStatus(String::FromUtf8("There is " + what + "."));
-    ShowMessage(String::FromUtf8("There is " + what + "."), String::FromUtf8("OK"), false, String(), this);
+    ReportFailure(String::FromUtf8("There is not enough memory to " + std::string(step) + " that much data"), String());
 }
 
 } // namespace tarnex
