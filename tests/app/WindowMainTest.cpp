@@ -15,6 +15,7 @@
 #include "commands/Toolbar1.h"
 #include "main_window/App.h"
 #include "main_window/Startup.h"
+#include "platform/data/BinaryStream.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TextArea.h"
@@ -193,6 +194,34 @@ TEST(Undo, RecallsBinaryDataIntoTheBinaryView) {
     EXPECT_TRUE(d.BinaryViewShown());
     EXPECT_EQ(d.PresumedType(), "Presumed file-type: PNG Image");
     EXPECT_EQ(d.Buffer(), kPng);
+}
+
+// A file read where it lies on disk takes nothing of the undo stack's memory
+// budget: opening a large file does not push the earlier snapshots out.
+TEST(Undo, AFileReadInPlaceLeavesRoomForTheEarlierSnapshots) {
+    struct Settings {
+        Settings() {
+            platform::BinaryStream::SetMapFromForTests(4096);
+            UndoManager::SetBudgetForTests(16 * 1024);
+        }
+        ~Settings() {
+            platform::BinaryStream::SetMapFromForTests(0);
+            UndoManager::SetBudgetForTests(0);
+        }
+    } settings;
+    TempFolder folder;
+    const std::string large(64 * 1024, 'x');
+    WriteFile(folder.File("large.txt"), large);
+    AppDriver d;
+    d.Type("typed first");
+    d.Open(folder.File("large.txt"));
+    d.Click("tbEncode");  // the file's bytes become a snapshot
+
+    d.Click("tbUndo");
+    EXPECT_EQ(d.Buffer(), large);
+    ASSERT_TRUE(d.Enabled("tbUndo"));
+    d.Click("tbUndo");
+    EXPECT_EQ(d.Text(), "typed first");
 }
 
 TEST(Decode, BinaryResultShowsTheBinaryViewAndUndoBringsTheTextBack) {

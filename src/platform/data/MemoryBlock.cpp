@@ -88,6 +88,8 @@ MemoryBlock MemoryBlock::FromSource(const std::uint8_t* bytes, std::size_t size,
 
 bool MemoryBlock::SourceChanged() const { return storage_ && storage_->source && storage_->source->Changed(); }
 
+bool MemoryBlock::HasSource() const { return storage_ && storage_->source; }
+
 std::string MemoryBlock::SourceName() const { return storage_ && storage_->source ? storage_->source->Name() : std::string(); }
 
 void MemoryBlock::SetAllocationLimitForTests(std::size_t bytes) { gAllocationLimit.store(bytes); }

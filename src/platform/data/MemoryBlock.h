@@ -42,6 +42,8 @@ public:
     bool SourceChanged() const;
     // The name of the source that keeps the bytes; empty for bytes of the block's own.
     std::string SourceName() const;
+    // True when the bytes lie in a source (a mapped file), not in memory of the block's own.
+    bool HasSource() const;
 
     // Tests only: any block larger than `bytes` fails as if memory ran out (0: no limit).
     static void SetAllocationLimitForTests(std::size_t bytes);
