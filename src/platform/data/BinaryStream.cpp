@@ -94,19 +94,27 @@ public:
     // The file's bytes; null when it was not mapped.
     const std::uint8_t* Bytes() const { return static_cast<const std::uint8_t*>(bytes_); }
     bool Changed() const override {
+        std::lock_guard lock(Mutex());
         if (os::MappingCut(guard_))
             return true;
-        FileFacts now;
-        return os::StatHandle(h_, now) != 0 || !now.SameContentMarks(facts_);
+        return detached_ ? changedBeforeDetached_ : ChangedOnDisk();
     }
     std::string Name() const override { return path_; }
-    // Before this program writes the file itself, every mapping of it takes private copies.
+    // Before this program writes the file itself, every mapping of it takes private
+    // copies and lets go of the file: what is written from then on is this
+    // program's own, so the file is no longer watched.
     static int DetachFrom(const FileFacts& file) {
         std::lock_guard lock(Mutex());
-        for (MappedFile* m : Live())
-            if (m->bytes_ && m->facts_.device == file.device && m->facts_.inode == file.inode)
-                if (const int e = os::MakeMappingPrivate(m->bytes_, m->size_))
-                    return e;
+        for (MappedFile* m : Live()) {
+            if (!m->bytes_ || m->detached_ || m->facts_.device != file.device || m->facts_.inode != file.inode)
+                continue;
+            const bool changed = m->ChangedOnDisk();
+            if (const int e = os::MakeMappingPrivate(m->bytes_, m->size_))
+                return e;
+            m->changedBeforeDetached_ = changed;
+            m->detached_ = true;
+            os::Close(std::exchange(m->h_, os::kNoHandle));
+        }
         return 0;
     }
 
@@ -121,12 +129,18 @@ private:
         static auto* live = new std::vector<MappedFile*>;
         return *live;
     }
+    bool ChangedOnDisk() const {
+        FileFacts now;
+        return os::StatHandle(h_, now) != 0 || !now.SameContentMarks(facts_);
+    }
     std::string path_;
     FileFacts facts_;
     Handle h_ = os::kNoHandle;
     const void* bytes_ = nullptr;
     std::uint64_t size_ = 0;
     int guard_ = -1;
+    bool detached_ = false;
+    bool changedBeforeDetached_ = false;
 };
 
 FileError Fail(Step step, int code) { return FileError{step, os::ErrorText(code)}; }
