@@ -285,30 +285,34 @@ TEST(FileErrors, FileCutShortWhileOpen) {
 #endif
 }
 
-// A large file (read where it lies on disk) with a second name is saved back
-// to its own path, so written in place: the save succeeds, undo brings back the
-// bytes that were opened, and no command says that the file changed on disk.
+// A large file (read where it lies on disk) is saved back to its own path, as
+// its one name (replaced) or with a second name (written in place): the save
+// succeeds, undo brings back the bytes that were opened, and no command says
+// that the file changed on disk.
 TEST(FileErrors, SaveOverTheOpenLargeFile) {
     const ::test::StreamHooks hooks;
     hooks.MapFrom(4096);
     const std::string opened(1 << 20, 'x');
-    TempFolder folder;
-    const std::string path = folder.File("large.txt");
-    WriteFile(path, opened);
-    fs::create_hard_link(path, folder.File("second name"));
-    AppDriver d;
-    d.Open(path);
-    ASSERT_EQ(d.Status(), "File '" + ::test::NativePath(path) + "' loaded.");
-    d.Click("tbEncode");
-    const std::string encoded = d.Buffer();
-    d.Save(path);
-    EXPECT_EQ(d.Status(), "File successfully written.");
-    EXPECT_TRUE(ReadFile(path) == encoded);
-    d.Click("tbUndo");
-    EXPECT_TRUE(d.Buffer() == opened);
-    d.Click("tbEncode");
-    EXPECT_EQ(d.messages, std::vector<std::string>{});
-    EXPECT_EQ(d.Status(), "Data successfully encoded.");
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "second name" : "one name");
+        TempFolder folder;
+        const std::string path = folder.File("large.txt");
+        WriteFile(path, opened);
+        if (linked) fs::create_hard_link(path, folder.File("second name"));
+        AppDriver d;
+        d.Open(path);
+        ASSERT_EQ(d.Status(), "File '" + ::test::NativePath(path) + "' loaded.");
+        d.Click("tbEncode");
+        const std::string encoded = d.Buffer();
+        d.Save(path);
+        EXPECT_EQ(d.Status(), "File successfully written.");
+        EXPECT_TRUE(ReadFile(path) == encoded);
+        d.Click("tbUndo");
+        EXPECT_TRUE(d.Buffer() == opened);
+        d.Click("tbEncode");
+        EXPECT_EQ(d.messages, std::vector<std::string>{});
+        EXPECT_EQ(d.Status(), "Data successfully encoded.");
+    }
 }
 
 // Memory that runs out in a command is reported as such, and buffer, views and

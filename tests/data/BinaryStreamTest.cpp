@@ -338,6 +338,31 @@ TEST_F(Files, FolderWithoutRoomForANewFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.txt"});
 }
 
+// A large file that is open (mapped) is saved back to its own path, replaced or,
+// with a second name, written in place: the file gets the new bytes, the open
+// block keeps the old ones, and no change on disk is reported for it.
+TEST_F(Files, SaveOverAMappedFile) {
+    const test::StreamHooks hooks;
+    hooks.MapFrom(4096);
+    const std::string old = Random(1 << 20, 21);
+    const std::string saved = Random(100000, 22);
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "second name: written in place" : "one name: replaced");
+        const FolderItem f = Item(linked ? "linked.bin" : "single.bin");
+        const std::string path = f.NativePath().toStdString();
+        WriteFile(path, old);
+        if (linked) fs::create_hard_link(path, path + " second name");
+        const ReadResult opened = BinaryStream::ReadAll(f);
+        ASSERT_TRUE(opened.Ok());
+        ASSERT_FALSE(opened.data.SourceName().empty()) << "mapped";
+        const auto error = BinaryStream::WriteAll(f, MemoryBlock::FromString(saved));
+        EXPECT_FALSE(error.has_value()) << error->reason.toStdString();
+        EXPECT_TRUE(ReadFile(path) == saved);
+        EXPECT_TRUE(opened.data.View() == old);
+        EXPECT_FALSE(opened.data.SourceChanged());
+    }
+}
+
 #ifndef _WIN32
 // A real full disk: a small file system of its own, mounted in a child process's
 // own mount namespace so that nothing stays mounted whatever happens.

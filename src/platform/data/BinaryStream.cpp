@@ -97,7 +97,7 @@ public:
         std::lock_guard lock(Mutex());
         if (os::MappingCut(guard_))
             return true;
-        return detached_ ? changedBeforeDetached_ : ChangedOnDisk();
+        return watching_ ? ChangedOnDisk() : changedWhenLeft_;
     }
     std::string Name() const override { return path_; }
     // Before this program writes the file itself, every mapping of it takes private
@@ -106,16 +106,30 @@ public:
     static int DetachFrom(const FileFacts& file) {
         std::lock_guard lock(Mutex());
         for (MappedFile* m : Live()) {
-            if (!m->bytes_ || m->detached_ || m->facts_.device != file.device || m->facts_.inode != file.inode)
+            if (!m->Holds(file))
                 continue;
-            const bool changed = m->ChangedOnDisk();
-            if (const int e = os::MakeMappingPrivate(m->bytes_, m->size_))
+            const bool changed = m->watching_ ? m->ChangedOnDisk() : m->changedWhenLeft_;
+            if (const int e = os::MakeMappingPrivate(m->h_, m->bytes_, m->size_))
                 return e;
-            m->changedBeforeDetached_ = changed;
-            m->detached_ = true;
+            m->watching_ = false;
+            m->changedWhenLeft_ = changed;
             os::Close(std::exchange(m->h_, os::kNoHandle));
         }
         return 0;
+    }
+    // Around this program putting another file in the place of `file`, whose
+    // mappings keep the old one: the rename changes the old file's link count
+    // and change time, and leaves it without a name, so that only programs that
+    // still have it open could change it.
+    static void Watch(const FileFacts& file, bool on) {
+        std::lock_guard lock(Mutex());
+        for (MappedFile* m : Live()) {
+            if (!m->Holds(file) || m->watching_ == on)
+                continue;
+            if (!on)
+                m->changedWhenLeft_ = m->ChangedOnDisk();
+            m->watching_ = on;
+        }
     }
 
 private:
@@ -129,6 +143,10 @@ private:
         static auto* live = new std::vector<MappedFile*>;
         return *live;
     }
+    // Mapped from `file`, and still holding it open.
+    bool Holds(const FileFacts& file) const {
+        return h_ != os::kNoHandle && facts_.device == file.device && facts_.inode == file.inode;
+    }
     bool ChangedOnDisk() const {
         FileFacts now;
         return os::StatHandle(h_, now) != 0 || !now.SameContentMarks(facts_);
@@ -139,8 +157,8 @@ private:
     const void* bytes_ = nullptr;
     std::uint64_t size_ = 0;
     int guard_ = -1;
-    bool detached_ = false;
-    bool changedBeforeDetached_ = false;
+    bool watching_ = true;
+    bool changedWhenLeft_ = false;  // what Changed() said when the watching stopped
 };
 
 FileError Fail(Step step, int code) { return FileError{step, os::ErrorText(code)}; }
@@ -288,6 +306,10 @@ int Close(OpenFile& f) {
 // Writes the target itself: every name of the file sees the new bytes. The old
 // bytes are held first, so that a failure part-way can put them back.
 std::optional<FileError> WriteInPlace(const QString& target, const FileFacts& facts, const Producer& produce) {
+    // A file held by a mapping cannot be opened for writing before the mapping lets go.
+    if (os::MappingLocksFile())
+        if (const int e = MappedFile::DetachFrom(facts))
+            return Fail(Step::Open, e);
     OpenFile f;
     if (const int e = os::OpenForUpdate(target, f.Out()))
         return Fail(Step::Open, e);
@@ -371,8 +393,14 @@ std::optional<FileError> WriteReplacing(const QString& target, const FileFacts& 
         return fail(Step::Commit, e);
     if ((e = Close(f)))
         return fail(Step::Commit, e);
-    if ((e = os::Replace(temporary, target)))
+    // A mapping either lets go of the file, or keeps the old one that the rename leaves behind.
+    if (os::MappingLocksFile() && (e = MappedFile::DetachFrom(facts)))
         return fail(Step::Commit, e);
+    MappedFile::Watch(facts, false);
+    if ((e = os::Replace(temporary, target))) {
+        MappedFile::Watch(facts, true);
+        return fail(Step::Commit, e);
+    }
     os::SyncFolder(QFileInfo(target).absolutePath());
     return std::nullopt;
 }

@@ -100,10 +100,16 @@ void SyncFolder(const QString& path);
 // A read-only mapping of the first `size` bytes of the file that later writes
 // of this process never reach.
 int MapReadOnly(Handle h, std::uint64_t size, const void*& out);
+// Ends a mapping, also one made private.
 void Unmap(const void* p, std::uint64_t size);
-// Gives the mapping private copies of all its pages, so later writes to the file no
-// longer reach it (the addresses stay).
-int MakeMappingPrivate(const void* p, std::uint64_t size);
+// Whether a mapped file stays held while it is mapped and open, so that not
+// even this process can write or replace it before MakeMappingPrivate and
+// closing its handle `h` let go of it.
+bool MappingLocksFile();
+// Gives the mapping of the open file `h` private copies of all its pages at the
+// same addresses, so that later writes to the file no longer reach it and
+// closing `h` lets go of the file. On failure the mapping stays as it was.
+int MakeMappingPrivate(Handle h, const void* p, std::uint64_t size);
 // Guards a mapping against the file being cut short by another process: a read
 // past the new end finds zero bytes instead of ending the program, and the guard
 // remembers it. Returns the guard's number (0 where no other process can cut a

@@ -252,7 +252,10 @@ int MapReadOnly(Handle h, std::uint64_t size, const void*& out) {
 
 void Unmap(const void* p, std::uint64_t size) { ::munmap(const_cast<void*>(p), size); }
 
-int MakeMappingPrivate(const void* p, std::uint64_t size) {
+// A file can be written and renamed over while it is mapped; the old one lives on for its mappings.
+bool MappingLocksFile() { return false; }
+
+int MakeMappingPrivate(Handle, const void* p, std::uint64_t size) {
     // A copy in fresh memory takes the mapping's place in one step: pages copied
     // on write would still be dropped when the file is cut short.
     void* fresh = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

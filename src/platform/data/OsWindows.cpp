@@ -9,6 +9,7 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 
@@ -276,17 +277,26 @@ int Remove(const QString& path) { return DeleteFileW(Wide(path)) ? 0 : Last(); }
 
 void SyncFolder(const QString&) {}  // MOVEFILE_WRITE_THROUGH and NTFS's journal cover it
 
-int MapReadOnly(Handle h, std::uint64_t size, const void*& out) {
+namespace {
+// A read-only view of the file's first `size` bytes, at `at` when given; null on failure.
+void* MapView(Handle h, std::uint64_t size, void* at) {
     HANDLE mapping = CreateFileMappingW(H(h), nullptr, PAGE_READONLY, static_cast<DWORD>(size >> 32),
                                         static_cast<DWORD>(size), nullptr);
     if (!mapping)
-        return Last();
+        return nullptr;
     // The view keeps the mapping alive.
-    void* p = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
-    const int e = p ? 0 : Last();
+    void* p = MapViewOfFileEx(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size), at);
+    const DWORD e = GetLastError();
     CloseHandle(mapping);
+    SetLastError(e);
+    return p;
+}
+} // namespace
+
+int MapReadOnly(Handle h, std::uint64_t size, const void*& out) {
+    void* p = MapView(h, size, nullptr);
     if (!p)
-        return e;
+        return Last();
     out = p;
     return 0;
 }
@@ -294,8 +304,39 @@ int MapReadOnly(Handle h, std::uint64_t size, const void*& out) {
 void Unmap(const void* p, std::uint64_t) { UnmapViewOfFile(p); }
 
 // The file is opened without write sharing while it is mapped, and the system
-// refuses to cut a mapped file short: other programs cannot change the bytes.
-int MakeMappingPrivate(const void*, std::uint64_t) { return 0; }
+// refuses to cut a mapped file short: other programs cannot change the bytes,
+// and this one can write or replace the file only once the view is gone.
+bool MappingLocksFile() { return true; }
+
+int MakeMappingPrivate(Handle h, const void* p, std::uint64_t size) {
+    // A view cannot turn private: the bytes go to memory of the page file, whose
+    // view then takes the file's view's place at the same addresses.
+    const auto n = static_cast<SIZE_T>(size);
+    HANDLE memory = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(size >> 32),
+                                       static_cast<DWORD>(size), nullptr);
+    if (!memory)
+        return Last();
+    void* fill = MapViewOfFile(memory, FILE_MAP_WRITE, 0, 0, n);
+    if (!fill) {
+        const int e = Last();
+        CloseHandle(memory);
+        return e;
+    }
+    std::memcpy(fill, p, n);
+    UnmapViewOfFile(fill);
+    void* at = const_cast<void*>(p);
+    int e = UnmapViewOfFile(at) ? 0 : Last();
+    if (!e && MapViewOfFileEx(memory, FILE_MAP_READ, 0, 0, n, at) != at) {
+        e = Last();
+        // The file, which nobody could write meanwhile, goes back in place; where
+        // another thread took the addresses, the blocks there would read foreign memory.
+        if (MapView(h, size, at) != at)
+            std::abort();
+    }
+    CloseHandle(memory);  // the view keeps the memory
+    return e;
+}
+
 int GuardMapping(const void*, std::uint64_t) { return 0; }
 bool MappingCut(int) { return false; }
 void UnguardMapping(int) {}
