@@ -15,7 +15,25 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/MemoryBlock.h"
+
 namespace bench {
+
+// Inputs and output buffers are allocated the way the program allocates its
+// blocks (large ones on huge pages where the system gives them), and are the
+// same for both sides of a row. Plain vectors would put every kernel on small
+// pages, whose address-translation misses the program never pays.
+template <typename T>
+struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() = default;
+    template <typename U>
+    BlockAllocator(const BlockAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(platform::AllocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { platform::FreeLarge(p, n * sizeof(T)); }
+    friend bool operator==(const BlockAllocator&, const BlockAllocator&) { return true; }
+};
+using Bytes = std::vector<std::uint8_t, BlockAllocator<std::uint8_t>>;
 
 // Input size: TARNEX_BENCH_MIB mebibytes (bench/compare passes 64), 8 MiB by default.
 inline std::size_t InputBytes() {
@@ -28,8 +46,8 @@ inline std::size_t InputBytes() {
 }
 
 // Random bytes, fixed seed.
-inline std::vector<std::uint8_t> RandomBytes(std::size_t n, std::uint64_t seed = 1) {
-    std::vector<std::uint8_t> v(n);
+inline Bytes RandomBytes(std::size_t n, std::uint64_t seed = 1) {
+    Bytes v(n);
     std::mt19937_64 rng(seed);
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -41,11 +59,11 @@ inline std::vector<std::uint8_t> RandomBytes(std::size_t n, std::uint64_t seed =
 }
 
 // Printable ASCII prose in lines of 76 characters separated by CR LF.
-inline std::vector<std::uint8_t> AsciiText(std::size_t n, std::uint64_t seed = 2) {
+inline Bytes AsciiText(std::size_t n, std::uint64_t seed = 2) {
     static const char* kWords[] = {"the", "data", "buffer", "of", "and", "Base64", "text", "encoding", "a",
                                    "quoted-printable", "URL", "to", "from", "value,", "hash.", "MIME", "line",
                                    "(bytes)", "2026", "is"};
-    std::vector<std::uint8_t> v;
+    Bytes v;
     v.reserve(n + 2);
     std::mt19937_64 rng(seed);
     std::size_t column = 0;
@@ -66,10 +84,10 @@ inline std::vector<std::uint8_t> AsciiText(std::size_t n, std::uint64_t seed = 2
 }
 
 // Valid UTF-8 prose: mostly ASCII with two-, three- and four-byte characters mixed in.
-inline std::vector<std::uint8_t> Utf8Text(std::size_t n, std::uint64_t seed = 3) {
+inline Bytes Utf8Text(std::size_t n, std::uint64_t seed = 3) {
     static const char* kPieces[] = {"plain words ", "caf\xC3\xA9 ", "na\xC3\xAFve ", "\xE2\x82\xAC" "5 ",
                                     "\xE6\x97\xA5\xE6\x9C\xAC ", "\xF0\x9F\x98\x80 ", "line\r\n", "stra\xC3\x9F" "e "};
-    std::vector<std::uint8_t> v;
+    Bytes v;
     v.reserve(n + 16);
     std::mt19937_64 rng(seed);
     while (v.size() < n) {
@@ -82,7 +100,7 @@ inline std::vector<std::uint8_t> Utf8Text(std::size_t n, std::uint64_t seed = 3)
 }
 
 // A buffer written once before timing, so page faults stay out of kernel figures.
-inline std::vector<std::uint8_t> TouchedBuffer(std::size_t n) { return std::vector<std::uint8_t>(n, 0x5A); }
+inline Bytes TouchedBuffer(std::size_t n) { return Bytes(n, 0x5A); }
 
 // Registers `<op>/<impl>`; `body` runs one whole operation on `inputBytes` bytes.
 inline void Register(const std::string& op, const std::string& impl, std::size_t inputBytes,
@@ -98,8 +116,8 @@ inline void Register(const std::string& op, const std::string& impl, std::size_t
 }
 
 // `<op>/memcpy`: copying the same input into a touched buffer, the yardstick for the memory-bound kernels.
-inline void RegisterMemcpy(const std::string& op, const std::vector<std::uint8_t>& input) {
-    auto out = std::make_shared<std::vector<std::uint8_t>>(TouchedBuffer(input.size()));
+inline void RegisterMemcpy(const std::string& op, const Bytes& input) {
+    auto out = std::make_shared<Bytes>(TouchedBuffer(input.size()));
     const std::uint8_t* src = input.data();
     const std::size_t n = input.size();
     Register(op, "memcpy", n, [out, src, n] {

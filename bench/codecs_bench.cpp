@@ -34,7 +34,7 @@ namespace {
 
 using namespace platform::codecs;
 using platform::cpu::Tier;
-using Bytes = std::vector<std::uint8_t>;
+using bench::Bytes;
 
 // Inputs and touched output buffers live for the whole run.
 Bytes& Keep(Bytes b) {

@@ -23,7 +23,7 @@ std::string OpName(std::string_view tag) {
 
 void RegisterAll() {
     const std::size_t n = bench::InputBytes();
-    static const std::vector<std::uint8_t> random = bench::RandomBytes(n);
+    static const bench::Bytes random = bench::RandomBytes(n);
 
     for (const auto& a : platform::crypto::Algorithms()) {
         const std::string op = OpName(a.tag);
