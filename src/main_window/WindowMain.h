@@ -122,8 +122,9 @@ private:
     // Tells the user that a command failed (the system's reason, if any, goes
     // into the message's explanation) and ends its wait: text view enabled, usual cursor.
     void ReportFailure(const platform::String& what, const platform::String& reason);
-    // Runs a command; when memory runs out on the way, buffer, views and undo
-    // stack are put back and the user is told that `step` needs more memory.
+    // Runs a command; when memory runs out on the way, the window is put back as
+    // the command found it (buffer, undo stack, encoding, views, footer, tool
+    // items) and the user is told that `step` needs more memory.
     void WithEnoughMemory(std::string_view step, const std::function<void()>& command);
     // Tells the user, once per buffer, that the file the buffer was read from has changed since.
     void WarnIfSourceChanged();

@@ -7,7 +7,6 @@
 #include <QToolButton>
 
 #include "AppDriver.h"
-#include "platform/data/BinaryStream.h"
 #include "platform/data/TextEncoding.h"
 #include "views/ContainerTextArea.h"
 #include "workbench/UndoManager.h"
@@ -70,11 +69,11 @@ std::string Repeat(const std::string& s, int n) {
     return out;
 }
 
-// 300 characters in Windows-1252: 300 bytes as a file, 400 as UTF-8.
+// 300 characters in Windows-1252: 300 bytes as a file, 360 as UTF-8.
 const std::string kAnsiText = Repeat("caf\xE9 ", 60);
-// Its UTF-8 form, and a text with a character that Windows-1252 lacks ("\xC5\x91").
+// Its UTF-8 form, and with a character that Windows-1252 lacks ("\xC5\x91").
 const std::string kUtf8Text = Repeat("caf\xC3\xA9 ", 60);
-const std::string kMixedText = Repeat("caf\xC3\xA9 ", 60) + "\xC5\x91";
+const std::string kMixedText = kUtf8Text + "\xC5\x91";
 
 TEST(OutOfMemory, EveryCommandLeavesTheWindowAsItWas) {
     TempFolder folder;
