@@ -11,11 +11,11 @@
 
 #include "AppDriver.h"
 #include "OsFacts.h"
+#include "StreamHooks.h"
 #include "commands/MenuBar1.h"
 #include "commands/Toolbar1.h"
 #include "main_window/App.h"
 #include "main_window/Startup.h"
-#include "platform/data/BinaryStream.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TextArea.h"
@@ -199,16 +199,12 @@ TEST(Undo, RecallsBinaryDataIntoTheBinaryView) {
 // A file read where it lies on disk takes nothing of the undo stack's memory
 // budget: opening a large file does not push the earlier snapshots out.
 TEST(Undo, AFileReadInPlaceLeavesRoomForTheEarlierSnapshots) {
-    struct Settings {
-        Settings() {
-            platform::BinaryStream::SetMapFromForTests(4096);
-            UndoManager::SetBudgetForTests(16 * 1024);
-        }
-        ~Settings() {
-            platform::BinaryStream::SetMapFromForTests(0);
-            UndoManager::SetBudgetForTests(0);
-        }
-    } settings;
+    const ::test::StreamHooks hooks;
+    hooks.MapFrom(4096);
+    struct Budget {
+        Budget() { UndoManager::SetBudgetForTests(16 * 1024); }
+        ~Budget() { UndoManager::SetBudgetForTests(0); }
+    } budget;
     TempFolder folder;
     const std::string large(64 * 1024, 'x');
     WriteFile(folder.File("large.txt"), large);
