@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -5,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -339,28 +341,51 @@ TEST_F(Files, FolderWithoutRoomForANewFile) {
 }
 
 // A large file that is open (mapped) is saved back to its own path, replaced or,
-// with a second name, written in place: the file gets the new bytes, the open
-// block keeps the old ones, and no change on disk is reported for it.
+// with a second name, written in place; the bytes saved are new ones or the
+// open block itself, and another thread reads the open block all the while.
+// The file gets the saved bytes, the open block keeps the old ones throughout,
+// and no change on disk is reported for it.
 TEST_F(Files, SaveOverAMappedFile) {
     const test::StreamHooks hooks;
     hooks.MapFrom(4096);
     const std::string old = Random(1 << 20, 21);
-    const std::string saved = Random(100000, 22);
-    for (const bool linked : {false, true}) {
-        SCOPED_TRACE(linked ? "second name: written in place" : "one name: replaced");
-        const FolderItem f = Item(linked ? "linked.bin" : "single.bin");
-        const std::string path = f.NativePath().toStdString();
-        WriteFile(path, old);
-        if (linked) fs::create_hard_link(path, path + " second name");
-        const ReadResult opened = BinaryStream::ReadAll(f);
-        ASSERT_TRUE(opened.Ok());
-        ASSERT_FALSE(opened.data.SourceName().empty()) << "mapped";
-        const auto error = BinaryStream::WriteAll(f, MemoryBlock::FromString(saved));
-        EXPECT_FALSE(error.has_value()) << error->reason.toStdString();
-        EXPECT_TRUE(ReadFile(path) == saved);
-        EXPECT_TRUE(opened.data.View() == old);
-        EXPECT_FALSE(opened.data.SourceChanged());
-    }
+    const MemoryBlock other = MemoryBlock::FromString(Random(100000, 22));
+    int n = 0;
+    for (const bool linked : {false, true})
+        for (const bool itself : {false, true}) {
+            SCOPED_TRACE(std::string(linked ? "second name: written in place" : "one name: replaced")
+                         + (itself ? ", the open block saved" : ", other bytes saved"));
+            const FolderItem f = Item(QString("%1.bin").arg(++n));
+            const std::string path = f.NativePath().toStdString();
+            WriteFile(path, old);
+            if (linked) fs::create_hard_link(path, path + " second name");
+            const ReadResult opened = BinaryStream::ReadAll(f);
+            ASSERT_TRUE(opened.Ok());
+            ASSERT_FALSE(opened.data.SourceName().empty()) << "mapped";
+
+            std::atomic<bool> stop{false};
+            std::atomic<int> reads{0}, wrongReads{0};
+            std::thread reader([&] {
+                while (!stop) {
+                    wrongReads += opened.data.View() != old;
+                    ++reads;
+                }
+            });
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (reads == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            const MemoryBlock& saved = itself ? opened.data : other;
+            const auto error = BinaryStream::WriteAll(f, saved);
+            const int readsBefore = reads;
+            while (reads < readsBefore + 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            stop = true;
+            reader.join();
+
+            EXPECT_FALSE(error.has_value()) << error->reason.toStdString();
+            EXPECT_TRUE(ReadFile(path) == (itself ? old : std::string(other.View())));
+            EXPECT_TRUE(opened.data.View() == old);
+            EXPECT_EQ(wrongReads, 0);
+            EXPECT_FALSE(opened.data.SourceChanged());
+        }
 }
 
 #ifndef _WIN32

@@ -8,8 +8,10 @@
 
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <memory>
 #include <typeinfo>
 
@@ -291,6 +293,27 @@ void* MapView(Handle h, std::uint64_t size, void* at) {
     SetLastError(e);
     return p;
 }
+
+// The view that MakeMappingPrivate last replaced. Another thread that reads it
+// between the old view going and the new one coming waits for the new one.
+std::mutex gMoveMutex;
+std::atomic<std::uintptr_t> gMovedFrom{0};
+std::atomic<std::uintptr_t> gMovedTo{0};
+std::atomic<bool> gMoving{false};
+
+LONG CALLBACK WaitForMovedView(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD& r = *info->ExceptionRecord;
+    // Only reads: a write to the read-only view is a fault as ever.
+    if (r.ExceptionCode != EXCEPTION_ACCESS_VIOLATION || r.NumberParameters < 2 || r.ExceptionInformation[0] != 0)
+        return EXCEPTION_CONTINUE_SEARCH;
+    const auto at = static_cast<std::uintptr_t>(r.ExceptionInformation[1]);
+    if (at < gMovedFrom.load() || at >= gMovedTo.load())
+        return EXCEPTION_CONTINUE_SEARCH;
+    while (gMoving.load())
+        SwitchToThread();
+    return EXCEPTION_CONTINUE_EXECUTION;  // the read again, now from the new view
+}
+
 } // namespace
 
 int MapReadOnly(Handle h, std::uint64_t size, const void*& out) {
@@ -301,7 +324,16 @@ int MapReadOnly(Handle h, std::uint64_t size, const void*& out) {
     return 0;
 }
 
-void Unmap(const void* p, std::uint64_t) { UnmapViewOfFile(p); }
+void Unmap(const void* p, std::uint64_t) {
+    {
+        std::lock_guard lock(gMoveMutex);
+        if (gMovedFrom.load() == reinterpret_cast<std::uintptr_t>(p)) {
+            gMovedTo.store(0);
+            gMovedFrom.store(0);
+        }
+    }
+    UnmapViewOfFile(p);
+}
 
 // The file is opened without write sharing while it is mapped, and the system
 // refuses to cut a mapped file short: other programs cannot change the bytes,
@@ -324,7 +356,14 @@ int MakeMappingPrivate(Handle h, const void* p, std::uint64_t size) {
     }
     std::memcpy(fill, p, n);
     UnmapViewOfFile(fill);
+
+    static const bool waiting = AddVectoredExceptionHandler(1, WaitForMovedView) != nullptr;
+    (void)waiting;
+    std::lock_guard lock(gMoveMutex);
     void* at = const_cast<void*>(p);
+    gMoving.store(true);
+    gMovedFrom.store(reinterpret_cast<std::uintptr_t>(at));
+    gMovedTo.store(reinterpret_cast<std::uintptr_t>(at) + n);
     int e = UnmapViewOfFile(at) ? 0 : Last();
     if (!e && MapViewOfFileEx(memory, FILE_MAP_READ, 0, 0, n, at) != at) {
         e = Last();
@@ -333,6 +372,7 @@ int MakeMappingPrivate(Handle h, const void* p, std::uint64_t size) {
         if (MapView(h, size, at) != at)
             std::abort();
     }
+    gMoving.store(false);
     CloseHandle(memory);  // the view keeps the memory
     return e;
 }
