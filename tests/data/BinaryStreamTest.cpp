@@ -388,6 +388,44 @@ TEST_F(Files, SaveOverAMappedFile) {
         }
 }
 
+// A save that needs the open file's mapping to take its bytes into memory of
+// its own, which it cannot get, is reported, and leaves the file and the open
+// block as they were, with no temporary file left over.
+TEST_F(Files, SaveOverAMappedFileWithoutMemoryForItsBytes) {
+    const test::StreamHooks hooks;
+    hooks.MapFrom(4096);
+    const std::string old = Random(1 << 20, 23);
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "second name: written in place" : "one name: replaced");
+        const QString folder = dir.filePath(linked ? "linked" : "single");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const FolderItem f(folder + "/mapped.bin");
+        const std::string path = f.NativePath().toStdString();
+        WriteFile(path, old);
+        if (linked) fs::create_hard_link(path, path + " second name");
+        const ReadResult opened = BinaryStream::ReadAll(f);
+        ASSERT_TRUE(opened.Ok());
+        const SavedState before = StateOf(folder, f.NativePath());
+        BinaryStream::WriteFaults w;
+        w.failPrivateCopy = true;
+        hooks.WriteFaults(w);
+        const auto error = BinaryStream::WriteAll(f, MemoryBlock::FromString("new"));
+        hooks.WriteFaults({});
+        if (!linked && !os::MappingLocksFile()) {
+            // The old file lives on for the mapping: nothing to copy.
+            EXPECT_FALSE(error.has_value());
+            EXPECT_EQ(ReadFile(path), "new");
+        } else {
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->reason, Reason(os::Failure::OutOfMemory));
+            EXPECT_TRUE(ReadFile(path) == old);
+            EXPECT_EQ(StateOf(folder, f.NativePath()).entries, before.entries);
+        }
+        EXPECT_TRUE(opened.data.View() == old);
+        EXPECT_FALSE(opened.data.SourceChanged());
+    }
+}
+
 #ifndef _WIN32
 // A real full disk: a small file system of its own, mounted in a child process's
 // own mount namespace so that nothing stays mounted whatever happens.

@@ -109,6 +109,8 @@ public:
             if (!m->Holds(file))
                 continue;
             const bool changed = m->watching_ ? m->ChangedOnDisk() : m->changedWhenLeft_;
+            if (gFaults.failPrivateCopy)
+                return os::ErrorCode(Failure::OutOfMemory);
             if (const int e = os::MakeMappingPrivate(m->h_, m->bytes_, m->size_))
                 return e;
             m->watching_ = false;

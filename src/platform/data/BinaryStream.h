@@ -61,6 +61,7 @@ struct WriteFaults {
     bool failSync = false;
     bool failClose = false;
     bool refuseNewFiles = false;  // the folder takes no new file
+    bool failPrivateCopy = false;  // a mapping of the file gets no memory of its own
 };
 void SetWriteFaultsForTests(const WriteFaults& faults);
 // Tests only: runs once a read has its bytes, before it checks that the file stayed as it was.
