@@ -53,7 +53,7 @@ std::uint64_t UndoManager::HeldBytes() const {
     std::uint64_t held = 0;
     std::vector<const std::uint8_t*> seen;
     for (const platform::MemoryBlock& b : Items) {
-        if (b.HasSource() || std::find(seen.begin(), seen.end(), b.Data()) != seen.end())
+        if (!b.HeldInMemory() || std::find(seen.begin(), seen.end(), b.Data()) != seen.end())
             continue;
         seen.push_back(b.Data());
         held += b.Size();

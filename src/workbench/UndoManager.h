@@ -30,7 +30,7 @@ public:
     std::optional<platform::MemoryBlock> GetLast();
 
     // The bytes the snapshots hold in memory, each shared block counted once;
-    // bytes read where they lie in a file take no memory and are not counted.
+    // bytes that are read where they lie in a file take none and are not counted.
     std::uint64_t HeldBytes() const;
     // A quarter of the machine's memory; tests set their own (0: the usual one).
     static void SetBudgetForTests(std::uint64_t bytes);

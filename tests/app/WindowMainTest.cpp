@@ -16,6 +16,7 @@
 #include "commands/Toolbar1.h"
 #include "main_window/App.h"
 #include "main_window/Startup.h"
+#include "platform/data/Os.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TextArea.h"
@@ -196,9 +197,11 @@ TEST(Undo, RecallsBinaryDataIntoTheBinaryView) {
     EXPECT_EQ(d.Buffer(), kPng);
 }
 
-// A file read where it lies on disk takes nothing of the undo stack's memory
-// budget: opening a large file does not push the earlier snapshots out.
-TEST(Undo, AFileReadInPlaceLeavesRoomForTheEarlierSnapshots) {
+// Bytes read where they lie in a file take nothing of the undo stack's memory
+// budget, so opening a large file does not push the earlier snapshots out;
+// once they are taken into memory (saving onto a file that a mapping holds
+// where the system locks it), they count like any others.
+TEST(Undo, FileBytesCountAgainstTheBudgetOnlyOnceInMemory) {
     const ::test::StreamHooks hooks;
     hooks.MapFrom(4096);
     struct Budget {
@@ -207,17 +210,26 @@ TEST(Undo, AFileReadInPlaceLeavesRoomForTheEarlierSnapshots) {
     } budget;
     TempFolder folder;
     const std::string large(64 * 1024, 'x');
-    WriteFile(folder.File("large.txt"), large);
-    AppDriver d;
-    d.Type("typed first");
-    d.Open(folder.File("large.txt"));
-    d.Click("tbEncode");  // the file's bytes become a snapshot
+    for (const bool saveOntoIt : {false, true}) {
+        SCOPED_TRACE(saveOntoIt ? "saved onto" : "opened");
+        const std::string path = folder.File(saveOntoIt ? "saved.txt" : "opened.txt");
+        WriteFile(path, large);
+        AppDriver d;
+        d.Type("typed first");
+        d.Open(path);
+        if (saveOntoIt)
+            d.Save(path);
+        d.Click("tbEncode");  // the file's bytes become a snapshot
 
-    d.Click("tbUndo");
-    EXPECT_EQ(d.Buffer(), large);
-    ASSERT_TRUE(d.Enabled("tbUndo"));
-    d.Click("tbUndo");
-    EXPECT_EQ(d.Text(), "typed first");
+        d.Click("tbUndo");
+        EXPECT_EQ(d.Buffer(), large);
+        const bool inMemory = saveOntoIt && platform::os::MappingLocksFile();
+        ASSERT_EQ(d.Enabled("tbUndo"), !inMemory);
+        if (!inMemory) {
+            d.Click("tbUndo");
+            EXPECT_EQ(d.Text(), "typed first");
+        }
+    }
 }
 
 TEST(Decode, BinaryResultShowsTheBinaryViewAndUndoBringsTheTextBack) {

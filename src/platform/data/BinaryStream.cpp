@@ -100,6 +100,10 @@ public:
         return watching_ ? ChangedOnDisk() : changedWhenLeft_;
     }
     std::string Name() const override { return path_; }
+    bool InMemory() const override {
+        std::lock_guard lock(Mutex());
+        return h_ == os::kNoHandle;  // let go of the file for private copies
+    }
     // Before this program writes the file itself, every mapping of it takes private
     // copies and lets go of the file: what is written from then on is this
     // program's own, so the file is no longer watched.

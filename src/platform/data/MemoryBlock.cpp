@@ -88,7 +88,7 @@ MemoryBlock MemoryBlock::FromSource(const std::uint8_t* bytes, std::size_t size,
 
 bool MemoryBlock::SourceChanged() const { return storage_ && storage_->source && storage_->source->Changed(); }
 
-bool MemoryBlock::HasSource() const { return storage_ && storage_->source; }
+bool MemoryBlock::HeldInMemory() const { return storage_ && (!storage_->source || storage_->source->InMemory()); }
 
 std::string MemoryBlock::SourceName() const { return storage_ && storage_->source ? storage_->source->Name() : std::string(); }
 

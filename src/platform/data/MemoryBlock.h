@@ -21,6 +21,8 @@ public:
     virtual bool Changed() const = 0;
     // Where the bytes come from (a path), UTF-8.
     virtual std::string Name() const = 0;
+    // True once the bytes have been taken into memory of the program's own.
+    virtual bool InMemory() const { return false; }
 };
 
 class MemoryBlock {
@@ -42,8 +44,9 @@ public:
     bool SourceChanged() const;
     // The name of the source that keeps the bytes; empty for bytes of the block's own.
     std::string SourceName() const;
-    // True when the bytes lie in a source (a mapped file), not in memory of the block's own.
-    bool HasSource() const;
+    // True when the bytes take memory of the program's own: a present block's
+    // own bytes, or a source's once it has taken them into memory.
+    bool HeldInMemory() const;
 
     // Tests only: any block larger than `bytes` fails as if memory ran out (0: no limit).
     static void SetAllocationLimitForTests(std::size_t bytes);
