@@ -26,6 +26,15 @@ static_assert(std::endian::native == std::endian::little, "the word-wise paths a
 // The two characters of each 12-bit value, first one in the low byte.
 constexpr auto kBase64Pairs = CharacterPairs<6>(kBase64Alphabet);
 
+// Six bytes, read as one word (8 readable bytes at `in`), as eight characters in one word.
+inline std::uint64_t EncodeSix(const std::uint8_t* in) {
+    std::uint64_t v;
+    std::memcpy(&v, in, 8);
+    v = __builtin_bswap64(v);
+    return kBase64Pairs[v >> 52] | std::uint64_t(kBase64Pairs[(v >> 40) & 0xFFF]) << 16
+           | std::uint64_t(kBase64Pairs[(v >> 28) & 0xFFF]) << 32 | std::uint64_t(kBase64Pairs[(v >> 16) & 0xFFF]) << 48;
+}
+
 // Two characters' 12 bits by the pair as a little-endian word, or bit 15 set
 // when either is not a Base64 digit: half the lookups of a table per character.
 // Built at start-up: 64K entries are more than some compilers evaluate at compile time.
@@ -63,14 +72,17 @@ std::size_t EncodeFlat(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
         i = k->base64EncodeFlat(in, n, out);
         out += i / 3 * 4;
     }
-    // Six bytes at a time, read as one word, their eight characters written as one.
+    // Four runs of six bytes per step: their lookups do not wait on each other.
+    for (; i + 26 <= n; i += 24, out += 32) {
+        const std::uint64_t a = EncodeSix(in + i), b = EncodeSix(in + i + 6), c = EncodeSix(in + i + 12),
+                            d = EncodeSix(in + i + 18);
+        std::memcpy(out, &a, 8);
+        std::memcpy(out + 8, &b, 8);
+        std::memcpy(out + 16, &c, 8);
+        std::memcpy(out + 24, &d, 8);
+    }
     for (; i + 8 <= n; i += 6, out += 8) {
-        std::uint64_t v;
-        std::memcpy(&v, in + i, 8);
-        v = __builtin_bswap64(v);
-        const std::uint64_t text = kBase64Pairs[v >> 52] | std::uint64_t(kBase64Pairs[(v >> 40) & 0xFFF]) << 16
-                                   | std::uint64_t(kBase64Pairs[(v >> 28) & 0xFFF]) << 32
-                                   | std::uint64_t(kBase64Pairs[(v >> 16) & 0xFFF]) << 48;
+        const std::uint64_t text = EncodeSix(in + i);
         std::memcpy(out, &text, 8);
     }
     for (; i + 3 <= n; i += 3, out += 4) EncodeGroup(in + i, out);
