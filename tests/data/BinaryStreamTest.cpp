@@ -139,6 +139,42 @@ TEST_F(Files, ErrorsCarryTheSystemsReason) {
     EXPECT_EQ(folder.error->step, FileError::Step::NotRegularFile);
 }
 
+// A file that another program keeps open for writing, as a log file is, is
+// read, copied or mapped; what that program writes while the file is read is
+// told as a change, and so is what it writes into a mapped file later.
+TEST_F(Files, FileHeldOpenByAWriterIsRead) {
+    const test::StreamHooks hooks;
+    hooks.MapFrom(4096);
+    for (const std::size_t size : {100u, 8192u}) {
+        SCOPED_TRACE(size);
+        const FolderItem f = Item(QString("held%1.log").arg(size));
+        const std::string first(size, 'a');
+        Put(f, QByteArray::fromStdString(first));
+        os::Handle writer = os::kNoHandle;
+        ASSERT_EQ(os::OpenForUpdate(f.NativePath(), writer), 0);
+        const ReadResult r = BinaryStream::ReadAll(f);
+        ASSERT_TRUE(r.Ok()) << r.error->reason.toStdString();
+        EXPECT_TRUE(r.data.View() == first);
+
+        std::uint64_t end = size;
+        auto append = [&] {
+            std::size_t done = 0;
+            ASSERT_EQ(os::WriteAt(writer, end, "more\n", 5, done), 0);
+            end += done;
+        };
+        hooks.ReadHook(append);
+        const ReadResult during = BinaryStream::ReadAll(f);
+        hooks.ReadHook(nullptr);
+        ASSERT_FALSE(during.Ok());
+        EXPECT_EQ(during.error->step, FileError::Step::Changed);
+        if (!r.data.SourceName().empty()) {
+            append();
+            EXPECT_TRUE(r.data.SourceChanged());
+        }
+        EXPECT_EQ(os::Close(writer), 0);
+    }
+}
+
 #ifndef _WIN32
 // A folder that takes no new file: an existing writable file is written in place,
 // a new one is refused.

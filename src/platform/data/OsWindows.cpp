@@ -187,8 +187,12 @@ bool IsWritable(const QString& path) {
 int OpenForReading(const QString& path, Handle& out) {
     // Others may keep reading; writers and renames are refused while the file is open.
     // Backup semantics open a folder too, so that its kind is told rather than a refusal.
-    HANDLE h = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS;
+    HANDLE h = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr);
+    // A file that another program already writes (a log, say) and lets others read
+    // is read alongside it, as elsewhere: what it writes meanwhile shows as a change.
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
+        h = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return Last();
     out = reinterpret_cast<Handle>(h);
@@ -335,9 +339,9 @@ void Unmap(const void* p, std::uint64_t) {
     UnmapViewOfFile(p);
 }
 
-// The file is opened without write sharing while it is mapped, and the system
-// refuses to cut a mapped file short: other programs cannot change the bytes,
-// and this one can write or replace the file only once the view is gone.
+// The file is opened without write sharing while it is mapped (unless another
+// program was writing it already), and the system refuses to cut a mapped file
+// short: this program can write or replace the file only once the view is gone.
 bool MappingLocksFile() { return true; }
 
 int MakeMappingPrivate(Handle h, const void* p, std::uint64_t size) {
