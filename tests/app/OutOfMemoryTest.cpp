@@ -3,6 +3,7 @@
 // views and tool items); nothing the user had is lost.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QToolButton>
 
@@ -147,6 +148,27 @@ TEST(OutOfMemory, EveryCommandLeavesTheWindowAsItWas) {
             d.Click("tbUndo");
         EXPECT_FALSE(d.Enabled("tbUndo"));
     }
+}
+
+// A large paste takes a buffer of its own; when that fails the selection it
+// would replace stays, the footer and tool items still match the text, and
+// Undo steps back over what was typed, not over the paste that never happened.
+TEST(OutOfMemory, PasteOverASelectionLeavesTheTextAsItWas) {
+    AppDriver d;
+    d.Type("abcdef");
+    d.Key(Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QString(2 << 20, QChar('x')));
+    {
+        MemoryLimit limit(1 << 20);
+        d.Key(Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_EQ(d.messages.size(), 1u);
+    EXPECT_EQ(ShownText(d), "abcdef");
+    EXPECT_EQ(d.ByteCount(), "6 bytes");
+    EXPECT_TRUE(d.DataItemsEnabled());
+
+    d.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ShownText(d), "");
 }
 
 } // namespace

@@ -16,11 +16,20 @@ void EditHistory::beforeReplace(const TextDocument& doc, std::uint64_t pos, std:
                                 std::uint64_t anchor, bool typing) {
     const bool merge = typing && mergeTyping_ && !undo_.empty() && undo_.back().typing && len == 0 &&
                        undo_.back().removedLen == 0 && undo_.back().pos + undo_.back().insertedLen == pos;
+    stepBegun_ = false;
     if (!merge) undo_.push_back(Step{pos, len, 0, keepable(doc.spans(pos, len)), {}, cursor, anchor, typing});
-    redo_.clear();
+    stepBegun_ = !merge;
+}
+
+void EditHistory::replaceFailed() {
+    if (stepBegun_) undo_.pop_back();
+    stepBegun_ = false;
 }
 
 void EditHistory::afterReplace(const TextDocument& doc, std::uint64_t pos, std::uint64_t insertedLen) {
+    // Redo is gone only once the edit has been made.
+    redo_.clear();
+    stepBegun_ = false;
     Step& step = undo_.back();
     step.insertedLen += insertedLen;
     // Only what was just typed is added: the run typed so far is already kept.

@@ -36,6 +36,8 @@ public:
     void beforeReplace(const TextDocument& doc, std::uint64_t pos, std::uint64_t len, std::uint64_t cursor,
                        std::uint64_t anchor, bool typing);
     void afterReplace(const TextDocument& doc, std::uint64_t pos, std::uint64_t insertedLen);
+    // The replace failed and left the document as it was: the history is as before it.
+    void replaceFailed();
 
     // The step to undo (or redo), now on the other list; null when there is none.
     const Step* undo();
@@ -49,6 +51,8 @@ private:
     std::vector<Step> undo_;
     std::vector<Step> redo_;
     bool mergeTyping_ = false;
+    // beforeReplace began a step of its own (rather than extending the last).
+    bool stepBegun_ = false;
 };
 
 } // namespace platform::textedit

@@ -60,9 +60,17 @@ void TextDocument::replaceWith(std::uint64_t pos, std::uint64_t len, const Inser
     pos = std::min(pos, size());
     len = std::min(len, size() - pos);
     if (len == 0 && inserted.empty()) return;
-    edited_ = true;
+    // An insert that runs out of memory (a large paste takes a buffer of its own)
+    // puts the removed pieces back: the text stays as it was.
+    const std::vector<Span> removed = tree_->spans(pos, len);
     tree_->erase(pos, len);
-    tree_->insert(pos, inserted);
+    try {
+        tree_->insert(pos, inserted);
+    } catch (...) {
+        tree_->insert(pos, removed);
+        throw;
+    }
+    edited_ = true;
 }
 
 void TextDocument::replace(std::uint64_t pos, std::uint64_t len, std::string_view bytes) { replaceWith(pos, len, bytes); }

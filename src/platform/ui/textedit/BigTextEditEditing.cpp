@@ -80,7 +80,13 @@ void BigTextEdit::edit(std::uint64_t pos, std::uint64_t len, std::string_view by
     len = std::min(len, doc_->size() - pos);
     if (len == 0 && bytes.empty()) return;
     history_.beforeReplace(*doc_, pos, len, cursor_, anchor_, typing);
-    applyReplace(pos, len, bytes);
+    try {
+        applyReplace(pos, len, bytes);
+    } catch (...) {
+        // Out of memory: the text is as it was, and so is what Undo would do.
+        history_.replaceFailed();
+        throw;
+    }
     history_.afterReplace(*doc_, pos, bytes.size());
     cursor_ = anchor_ = pos + bytes.size();
     afterEdit(user);
