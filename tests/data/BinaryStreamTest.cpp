@@ -140,8 +140,8 @@ TEST_F(Files, ErrorsCarryTheSystemsReason) {
 }
 
 // A file that another program keeps open for writing, as a log file is, is
-// read, copied or mapped; what that program writes while the file is read is
-// told as a change, and so is what it writes into a mapped file later.
+// read, small or large; what that program writes while the file is read is
+// told as a change, and the program is not kept from writing it afterwards.
 TEST_F(Files, FileHeldOpenByAWriterIsRead) {
     const test::StreamHooks hooks;
     hooks.MapFrom(4096);
@@ -167,10 +167,10 @@ TEST_F(Files, FileHeldOpenByAWriterIsRead) {
         hooks.ReadHook(nullptr);
         ASSERT_FALSE(during.Ok());
         EXPECT_EQ(during.error->step, FileError::Step::Changed);
-        if (!r.data.SourceName().empty()) {
-            append();
-            EXPECT_TRUE(r.data.SourceChanged());
-        }
+        // The writer can still cut its file short, and the block either keeps
+        // the bytes that were read or tells that they changed.
+        EXPECT_EQ(os::Resize(writer, 10), 0);
+        EXPECT_TRUE(r.data.View() == first || r.data.SourceChanged());
         EXPECT_EQ(os::Close(writer), 0);
     }
 }

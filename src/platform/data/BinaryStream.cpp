@@ -222,7 +222,7 @@ ReadResult ReadOpen(const QString& path, OpenFile& f) {
         return Failed(Step::Read, os::ErrorCode(Failure::OutOfMemory));
 
     std::shared_ptr<MappedFile> mapped;
-    if (before.size >= gMapFrom) {
+    if (before.size >= gMapFrom && !os::MappingHindersWriters(h)) {
         mapped = std::make_shared<MappedFile>(path, before);
         if (const int e = mapped->Map(f))
             return Failed(Step::Read, e);

@@ -106,6 +106,9 @@ void Unmap(const void* p, std::uint64_t size);
 // even this process can write or replace it before MakeMappingPrivate and
 // closing its handle `h` let go of it.
 bool MappingLocksFile();
+// Whether mapping the open file `h` would keep another program that has it open
+// for writing from cutting it short: such a file is copied rather than mapped.
+bool MappingHindersWriters(Handle h);
 // Gives the mapping of the open file `h` private copies of all its pages at the
 // same addresses, so that later writes to the file no longer reach it and
 // closing `h` lets go of the file. On failure the mapping stays as it was.

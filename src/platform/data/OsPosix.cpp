@@ -255,6 +255,9 @@ void Unmap(const void* p, std::uint64_t size) { ::munmap(const_cast<void*>(p), s
 // A file can be written and renamed over while it is mapped; the old one lives on for its mappings.
 bool MappingLocksFile() { return false; }
 
+// A mapped file can be cut short by anyone; the guard keeps the program alive.
+bool MappingHindersWriters(Handle) { return false; }
+
 int MakeMappingPrivate(Handle, const void* p, std::uint64_t size) {
     // A copy in fresh memory takes the mapping's place in one step: pages copied
     // on write would still be dropped when the file is cut short.

@@ -339,10 +339,19 @@ void Unmap(const void* p, std::uint64_t) {
     UnmapViewOfFile(p);
 }
 
-// The file is opened without write sharing while it is mapped (unless another
-// program was writing it already), and the system refuses to cut a mapped file
-// short: this program can write or replace the file only once the view is gone.
+// The file is opened without write sharing while it is mapped, and the system
+// refuses to cut a mapped file short: other programs cannot change the bytes,
+// and this one can write or replace the file only once the view is gone.
 bool MappingLocksFile() { return true; }
+
+bool MappingHindersWriters(Handle h) {
+    // A second handle that lets nobody else write is refused while another writer has the file open.
+    HANDLE alone = ReOpenFile(H(h), GENERIC_READ, FILE_SHARE_READ, 0);
+    if (alone == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(alone);
+    return false;
+}
 
 int MakeMappingPrivate(Handle h, const void* p, std::uint64_t size) {
     // A view cannot turn private: the bytes go to memory of the page file, whose
