@@ -297,3 +297,27 @@ TEST_P(TextDocumentTest, OffsetsPastFourGiB) {
 }
 
 TARNEX_ALL_TIERS(TextDocumentTest);
+
+// When the system gives no thread (address space or thread limits run out), a
+// large text is indexed on the thread that sets it: none starts, only the
+// first, or only some of those that share the work.
+TEST(LargeTextWithoutThreads, IsIndexedAllTheSame) {
+    using platform::textedit::IndexedBuffer;
+    struct ThreadLimit {
+        explicit ThreadLimit(int threads) { IndexedBuffer::SetThreadLimitForTests(threads); }
+        ~ThreadLimit() { IndexedBuffer::SetThreadLimitForTests(-1); }
+    };
+    std::string s;
+    for (int i = 0; s.size() < (17u << 20); ++i) s += "line " + std::to_string(i) + (i % 5 ? "\n" : "\r\n");
+    const MemoryBlock block = MemoryBlock::FromString(s);
+    const auto lines = static_cast<std::uint64_t>(std::count(s.begin(), s.end(), '\n')) + 1;
+    for (int threads : {0, 1, 2}) {
+        SCOPED_TRACE(threads);
+        ThreadLimit limit(threads);
+        TextDocument d;
+        d.setText(block);
+        EXPECT_EQ(d.lineCount(), lines);
+        EXPECT_EQ(d.startOfLine(lines - 2), s.rfind('\n', s.size() - 2) + 1);
+        EXPECT_EQ(d.utf16Length(), s.size());
+    }
+}

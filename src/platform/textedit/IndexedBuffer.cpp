@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace platform::textedit {
@@ -15,7 +16,20 @@ constexpr std::uint64_t kParallelChunks = 4096; // 16 MiB
 constexpr unsigned kMaxThreads = 4;
 // Blocks from this size on are indexed while the first screen is shown.
 constexpr std::uint64_t kBackground = 16u << 20;
+
+std::atomic<int> gThreadsLeft{-1}; // tests only: threads that may still start (-1: any)
+
+// A thread, or std::system_error when the system has none to give (address space, thread limits).
+template <class F, class... Args>
+std::thread StartThread(F&& f, Args&&... args) {
+    for (int left = gThreadsLeft.load(); left >= 0;)
+        if (left == 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        else if (gThreadsLeft.compare_exchange_weak(left, left - 1)) break;
+    return std::thread(std::forward<F>(f), std::forward<Args>(args)...);
+}
 } // namespace
+
+void IndexedBuffer::SetThreadLimitForTests(int threads) { gThreadsLeft.store(threads); }
 
 std::shared_ptr<const IndexedBuffer> IndexedBuffer::ForBlock(const MemoryBlock& block) {
     // The text view sets the same text into two areas: index it once.
@@ -44,22 +58,30 @@ IndexedBuffer::IndexedBuffer() : breakPrefix_(1, 0), unitPrefix_(1, 0), fourPref
 IndexedBuffer::IndexedBuffer(MemoryBlock block, bool inBackground) : block_(std::move(block)) {
     data_ = block_.Data();
     size_ = block_.Size();
-    breakPrefix_.assign(1, 0);
-    unitPrefix_.assign(1, 0);
-    fourPrefix_.assign(1, 0);
+    // Sized here: memory that runs out does so in the caller, not on the worker.
+    const std::uint64_t chunks = size_ >> kChunkBits;
+    breakPrefix_.assign(chunks + 1, 0);
+    unitPrefix_.assign(chunks + 1, 0);
+    fourPrefix_.assign(chunks + 1, 0);
     if (!inBackground) {
         indexChunks(0);
         return;
     }
     ready_.store(false, std::memory_order_relaxed);
-    worker_ = std::thread([this] {
+    try {
+        worker_ = StartThread([this] {
+            indexChunks(0);
+            {
+                std::lock_guard lock(mutex_);
+                ready_.store(true, std::memory_order_release);
+            }
+            readyChanged_.notify_all();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the block is indexed before it is shown.
         indexChunks(0);
-        {
-            std::lock_guard lock(mutex_);
-            ready_.store(true, std::memory_order_release);
-        }
-        readyChanged_.notify_all();
-    });
+        ready_.store(true, std::memory_order_release);
+    }
 }
 
 IndexedBuffer::~IndexedBuffer() {
@@ -96,14 +118,22 @@ void IndexedBuffer::indexChunks(std::uint64_t first) {
                                  ? std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()))
                                  : 1u;
     if (threads > 1) {
-        std::vector<std::thread> pool;
+        std::thread pool[kMaxThreads];
         const std::uint64_t per = (todo + threads - 1) / threads;
-        for (unsigned t = 1; t < threads; ++t) {
-            const std::uint64_t from = first + per * t, to = std::min(chunks, from + per);
-            if (from < to) pool.emplace_back(countRange, from, to);
+        // Where the ranges that got no thread of their own begin: this thread counts them.
+        std::uint64_t unclaimed = std::min(chunks, first + per);
+        try {
+            for (unsigned t = 1; t < threads && unclaimed < chunks; ++t) {
+                const std::uint64_t to = std::min(chunks, unclaimed + per);
+                pool[t] = StartThread(countRange, unclaimed, to);
+                unclaimed = to;
+            }
+        } catch (const std::system_error&) {
         }
         countRange(first, std::min(chunks, first + per));
-        for (auto& th : pool) th.join();
+        countRange(unclaimed, chunks);
+        for (auto& th : pool)
+            if (th.joinable()) th.join();
     } else {
         countRange(first, chunks);
     }

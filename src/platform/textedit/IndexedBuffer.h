@@ -29,6 +29,9 @@ public:
     // Empty and growable.
     IndexedBuffer();
     explicit IndexedBuffer(MemoryBlock block, bool inBackground = false);
+    // Tests only: at most `threads` more threads start (-1: no limit); the others
+    // fail as when the system has none to give.
+    static void SetThreadLimitForTests(int threads);
     ~IndexedBuffer();
     IndexedBuffer(const IndexedBuffer&) = delete;
     IndexedBuffer& operator=(const IndexedBuffer&) = delete;
