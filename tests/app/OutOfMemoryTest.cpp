@@ -153,22 +153,31 @@ TEST(OutOfMemory, EveryCommandLeavesTheWindowAsItWas) {
 // A large paste takes a buffer of its own; when that fails the selection it
 // would replace stays, the footer and tool items still match the text, and
 // Undo steps back over what was typed, not over the paste that never happened.
+// The Edit menu's key and the text area's own one alike; the program goes on.
 TEST(OutOfMemory, PasteOverASelectionLeavesTheTextAsItWas) {
-    AppDriver d;
-    d.Type("abcdef");
-    d.Key(Qt::Key_A, Qt::ControlModifier);
-    QGuiApplication::clipboard()->setText(QString(2 << 20, QChar('x')));
-    {
-        MemoryLimit limit(1 << 20);
-        d.Key(Qt::Key_V, Qt::ControlModifier);
-    }
-    EXPECT_EQ(d.messages.size(), 1u);
-    EXPECT_EQ(ShownText(d), "abcdef");
-    EXPECT_EQ(d.ByteCount(), "6 bytes");
-    EXPECT_TRUE(d.DataItemsEnabled());
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Ctrl+V", Qt::Key_V, Qt::ControlModifier}, {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        AppDriver d;
+        d.Type("abcdef");
+        d.Key(Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(QString(2 << 20, QChar('x')));
+        {
+            MemoryLimit limit(1 << 20);
+            d.Key(k.key, static_cast<int>(k.modifiers));
+        }
+        EXPECT_EQ(d.messages.size(), 1u);
+        EXPECT_EQ(ShownText(d), "abcdef");
+        EXPECT_EQ(d.ByteCount(), "6 bytes");
+        EXPECT_TRUE(d.DataItemsEnabled());
 
-    d.Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(ShownText(d), "");
+        d.Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(ShownText(d), "");
+    }
 }
 
 } // namespace

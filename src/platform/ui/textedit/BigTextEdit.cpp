@@ -3,6 +3,7 @@
 #include "platform/ui/textedit/BigTextEditAccessible.h"
 #include "platform/ui/textedit/BigTextEditLayout.h"
 #include "platform/ui/Internal.h"
+#include "platform/ui/UnhandledException.h"
 #include "platform/textedit/TextDocument.h"
 
 #include <QAccessible>
@@ -89,6 +90,19 @@ void BigTextEdit::updateMetrics() {
 qreal BigTextEdit::wrapWidth() const { return std::max<qreal>(charWidth_ * 4, viewport()->width() - 2 * kMargin); }
 
 BigTextEdit::~BigTextEdit() = default;
+
+// An event that failed counts as handled: it is not offered to the parent as well.
+bool BigTextEdit::event(QEvent* e) {
+    bool handled = true;
+    platform::Guarded("handling an event of a text area", [&] { handled = QAbstractScrollArea::event(e); });
+    return handled;
+}
+
+bool BigTextEdit::viewportEvent(QEvent* e) {
+    bool handled = true;
+    platform::Guarded("handling an event of a text area", [&] { handled = QAbstractScrollArea::viewportEvent(e); });
+    return handled;
+}
 
 // ---- text in and out ------------------------------------------------------
 

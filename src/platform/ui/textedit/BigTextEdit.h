@@ -75,6 +75,10 @@ signals:
     void mouseEntered();
 
 protected:
+    // Every event of the area and of its viewport; an exception thrown while
+    // handling one (memory that ran out) is reported and goes no further into Qt.
+    bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
