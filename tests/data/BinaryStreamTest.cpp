@@ -251,6 +251,32 @@ SavedState StateOf(const QString& folder, const QString& file) {
     return st;
 }
 
+// The system's replace call can fail part-way. The file then holds its old
+// content or the new one, never neither, and no file is left over.
+TEST_F(Files, ReplaceThatFailsPartWayLosesNothing) {
+#ifndef _WIN32
+    GTEST_SKIP() << "a replace that fails part-way is Windows' own";
+#else
+    const struct {
+        const char* name;
+        os::ReplaceFault fault;
+        bool saved;
+    } cases[] = {{"old file still in place", os::ReplaceFault::OldInPlace, false},
+                 {"old file already moved aside", os::ReplaceFault::OldMovedAside, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FolderItem f = Item("kept.txt");
+        Put(f, "old content");
+        os::SetReplaceFaultForTests(c.fault);
+        const auto error = BinaryStream::WriteAll(f, MemoryBlock::FromString("new content"));
+        os::SetReplaceFaultForTests(os::ReplaceFault::None);
+        EXPECT_EQ(error.has_value(), !c.saved);
+        EXPECT_EQ(Contents(f), c.saved ? "new content" : "old content");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.txt"});
+    }
+#endif
+}
+
 // Every failure of a save, on both sides of a typical write buffer, leaves the
 // target as it was: the same bytes, permissions and times, and no file left over.
 // A target with a second name is written in place and put back.

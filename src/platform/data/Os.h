@@ -91,8 +91,16 @@ int KeepOwnerAndMode(Handle h, const FileFacts& from);
 // Puts back `from`'s access and modification times.
 int KeepTimes(Handle h, const FileFacts& from);
 
-// Puts `from` in the place of `to` in one step.
+// Puts `from` in the place of `to` in one step. On failure `to` is as it was,
+// and `from` is still there to be removed.
 int Replace(const QString& from, const QString& to);
+#ifdef _WIN32
+// Tests only: the next Replace meets a failure of the system's replace call,
+// with what the system documents it leaves behind: the old file still in place,
+// or already moved aside.
+enum class ReplaceFault { None, OldInPlace, OldMovedAside };
+void SetReplaceFaultForTests(ReplaceFault fault);
+#endif
 int Remove(const QString& path);
 // Makes a finished rename durable; failures only cost durability.
 void SyncFolder(const QString& path);

@@ -269,14 +269,49 @@ int KeepTimes(Handle h, const FileFacts& from) {
     return SetFileTime(H(h), nullptr, &accessed, &modified) ? 0 : Last();
 }
 
+namespace {
+std::atomic<ReplaceFault> gReplaceFault{ReplaceFault::None};
+
+BOOL ReplaceKeepingBackup(const QString& target, const QString& replacement, const QString& backup) {
+    switch (gReplaceFault.exchange(ReplaceFault::None)) {
+    case ReplaceFault::OldInPlace:
+        SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+        return FALSE;
+    case ReplaceFault::OldMovedAside:
+        if (MoveFileExW(Wide(target), Wide(backup), 0))
+            SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+        return FALSE;
+    case ReplaceFault::None:
+        break;
+    }
+    return ReplaceFileW(Wide(target), Wide(replacement), Wide(backup), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+}
+} // namespace
+
+void SetReplaceFaultForTests(ReplaceFault fault) { gReplaceFault = fault; }
+
 int Replace(const QString& from, const QString& to) {
-    // ReplaceFileW keeps the target's owner, access rules and attributes; it needs an existing target.
-    if (ReplaceFileW(Wide(to), Wide(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    // ReplaceFileW keeps the target's owner, access rules and attributes; it needs an
+    // existing target. It is given a backup name: without one, a failure part-way can
+    // leave the old file gone, and the caller would then remove the only new copy.
+    const QString backup = from + QLatin1Char('~');
+    if (ReplaceKeepingBackup(to, from, backup)) {
+        DeleteFileW(Wide(backup));
         return 0;
+    }
     const int e = Last();
-    if (e != ERROR_FILE_NOT_FOUND)
-        return e;
-    return MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : Last();
+    if (e == ERROR_FILE_NOT_FOUND)
+        return MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : Last();
+    if (e != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+        return e;  // both files kept their names
+    // The old file is the backup now and the new one still has its own name.
+    if (MoveFileExW(Wide(from), Wide(to), MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(Wide(backup));
+        return 0;
+    }
+    const int again = Last();
+    MoveFileExW(Wide(backup), Wide(to), MOVEFILE_WRITE_THROUGH);
+    return again;
 }
 
 int Remove(const QString& path) { return DeleteFileW(Wide(path)) ? 0 : Last(); }
