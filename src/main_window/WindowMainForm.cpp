@@ -108,7 +108,10 @@ void WindowMain::Rectangle1_Open(platform::Rectangle& sender) {
 
 void WindowMain::AddMenuHandlers() {
     _AddMenuHandler("FileQuit", [this] { return _FileQuit_Action(); });
-    _AddMenuHandler("EditClear", [this] { return _EditClear_Action(); });
+    _AddMenuHandler("EditClear", [this] {
+        WithEnoughMemory("handle", [&] { _EditClear_Action(); });
+        return true;
+    });
     _AddMenuHandler("mnuFileOpen", [this] {
         WithEnoughMemory("load", [&] { _mnuFileOpen_Action(); });
         return true;

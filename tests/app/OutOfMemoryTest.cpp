@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "AppDriver.h"
+#include "commands/MenuBar1.h"
 #include "platform/data/TextEncoding.h"
 #include "views/ContainerTextArea.h"
 #include "workbench/UndoManager.h"
@@ -120,6 +121,11 @@ TEST(OutOfMemory, EveryCommandLeavesTheWindowAsItWas) {
              d.Type("typed");
          },
          350, [](AppDriver& d) { d.Click("tbUndo"); }, "handle"},
+        // The snapshot of the edited text needs its bytes; the tool item and Edit > Delete alike.
+        {"clear of edited text", [](AppDriver& d) { d.Paste(kUtf8Text); }, 200,
+         [](AppDriver& d) { d.Click("tbClear"); }, "handle"},
+        {"Edit > Delete of edited text", [](AppDriver& d) { d.Paste(kUtf8Text); }, 200,
+         [](AppDriver& d) { d.Window().DispatchMenuItem(*d.Window().MenuBar()->_Lookup("EditClear")); }, "handle"},
         // The toggle has flipped before the text is moved into the other area.
         {"wrap of edited text", [](AppDriver& d) { d.Paste(kUtf8Text); }, 200,
          [](AppDriver& d) { d.Click("tbWrapText"); }, "handle"},
