@@ -176,7 +176,8 @@ TEST(OutOfMemory, PasteOverASelectionLeavesTheTextAsItWas) {
             MemoryLimit limit(1 << 20);
             d.Key(k.key, static_cast<int>(k.modifiers));
         }
-        EXPECT_EQ(d.messages.size(), 1u);
+        ASSERT_EQ(d.messages.size(), 1u);
+        EXPECT_NE(d.messages[0].find("not enough memory"), std::string::npos) << d.messages[0];
         EXPECT_EQ(ShownText(d), "abcdef");
         EXPECT_EQ(d.ByteCount(), "6 bytes");
         EXPECT_TRUE(d.DataItemsEnabled());

@@ -1,5 +1,6 @@
 #include "platform/ui/UnhandledException.h"
 
+#include <new>
 #include <typeinfo>
 
 #include "platform/data/DebugLog.h"
@@ -10,6 +11,17 @@ namespace platform {
 
 namespace {
 bool reporting = false;
+
+bool OutOfMemory(std::exception_ptr error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
 } // namespace
 
 std::string UnhandledExceptionText(std::string_view what, std::exception_ptr error) {
@@ -41,7 +53,9 @@ void ReportUnhandledException(std::string_view what, std::exception_ptr error) n
         MessageDialog dialog;
         dialog.Icon = MessageDialog::kStopIcon;
         dialog.Title = String::FromUtf8("Unhandled Exception");
-        dialog.Message = String::FromUtf8("Something went wrong, and the last action could not be completed.");
+        // Running out of memory is no fault of the program's: say so plainly.
+        dialog.Message = String::FromUtf8(OutOfMemory(error) ? "There is not enough memory to complete the last action."
+                                                             : "Something went wrong, and the last action could not be completed.");
         dialog.Explanation = String::FromUtf8(text + "\n\nThe program goes on.");
         dialog.ShowModal();
         reporting = false;
