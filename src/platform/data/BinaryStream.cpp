@@ -97,7 +97,7 @@ public:
         std::lock_guard lock(Mutex());
         if (os::MappingCut(guard_))
             return true;
-        return watching_ ? ChangedOnDisk() : changedWhenLeft_;
+        return WatchedChange();
     }
     std::string Name() const override { return path_; }
     bool InMemory() const override {
@@ -112,7 +112,7 @@ public:
         for (MappedFile* m : Live()) {
             if (!m->Holds(file))
                 continue;
-            const bool changed = m->watching_ ? m->ChangedOnDisk() : m->changedWhenLeft_;
+            const bool changed = m->WatchedChange();
             if (gFaults.failPrivateCopy)
                 return os::ErrorCode(Failure::OutOfMemory);
             if (const int e = os::MakeMappingPrivate(m->h_, m->bytes_, m->size_))
@@ -157,6 +157,8 @@ private:
         FileFacts now;
         return os::StatHandle(h_, now) != 0 || !now.SameContentMarks(facts_);
     }
+    // The file changed on disk, or had when the watching stopped.
+    bool WatchedChange() const { return watching_ ? ChangedOnDisk() : changedWhenLeft_; }
     std::string path_;
     FileFacts facts_;
     Handle h_ = os::kNoHandle;
