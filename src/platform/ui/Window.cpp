@@ -301,7 +301,17 @@ void Window::Open() {
         return;
     ApplyTabOrder();
     InstallPaneKeys(w);
-    // Keyboard: Return presses the default button, Esc the cancel button or closes a dialog.
+    InstallButtonKeys();
+    if (!impl_->placed)
+        PlaceOnScreen();
+    if (visible_ || impl_->modalLoop)
+        w->show();
+    FitContentHeight();
+    NoteWindowShown(this);
+}
+
+void Window::InstallButtonKeys() {
+    QMainWindow* w = impl_->widget;
     std::vector<PushButton*> buttons;
     std::function<void(FormOwner&)> collect = [&](FormOwner& owner) {
         for (std::size_t i = 0; i < owner.ControlCount(); ++i) {
@@ -321,6 +331,7 @@ void Window::Open() {
             }
         }
     }
+    // Esc presses the cancel button, or closes a dialog that has none.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), w);
     QObject::connect(escape, &QShortcut::activated, w, [this, buttons] {
         for (PushButton* b : buttons)
@@ -331,31 +342,34 @@ void Window::Open() {
         if (type_ != 0)
             Close();
     });
-    if (!impl_->placed) {
-        QWidget* over = w->parentWidget() ? w->parentWidget()->window() : QApplication::activeWindow();
-        QRect area;
-        // A dialog shown within a parent opens over it, as users expect, also when
-        // the location is left to the window system (which may have none).
-        const bool overParent = defaultLocation_ == kLocationOverParent || (defaultLocation_ == kLocationSystem && w->parentWidget());
-        if (overParent && over)
-            area = over->frameGeometry();
-        else if (defaultLocation_ == kLocationMainScreen || (defaultLocation_ == kLocationOverParent && !over))
-            area = w->screen() ? w->screen()->availableGeometry() : QRect();
-        if (area.isValid())
-            w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
-    }
-    if (visible_ || impl_->modalLoop)
-        w->show();
-    // The bars' real heights are known now: make the content exactly as designed.
+}
+
+void Window::PlaceOnScreen() {
+    QMainWindow* w = impl_->widget;
+    QWidget* over = w->parentWidget() ? w->parentWidget()->window() : QApplication::activeWindow();
+    QRect area;
+    // A dialog shown within a parent opens over it, as users expect, also when
+    // the location is left to the window system (which may have none).
+    const bool overParent = defaultLocation_ == kLocationOverParent || (defaultLocation_ == kLocationSystem && w->parentWidget());
+    if (overParent && over)
+        area = over->frameGeometry();
+    else if (defaultLocation_ == kLocationMainScreen || (defaultLocation_ == kLocationOverParent && !over))
+        area = w->screen() ? w->screen()->availableGeometry() : QRect();
+    if (area.isValid())
+        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+}
+
+void Window::FitContentHeight() {
+    // The bars' real heights are known once shown: make the content exactly as designed.
+    QMainWindow* w = impl_->widget;
     const int contentHeight = w->centralWidget()->height();
-    if (contentHeight != impl_->contentHeight && w->isVisible()) {
-        const QSize size(w->width(), w->height() + impl_->contentHeight - contentHeight);
-        if (resizeable_)
-            w->resize(size);
-        else
-            w->setFixedSize(size);
-    }
-    NoteWindowShown(this);
+    if (contentHeight == impl_->contentHeight || !w->isVisible())
+        return;
+    const QSize size(w->width(), w->height() + impl_->contentHeight - contentHeight);
+    if (resizeable_)
+        w->resize(size);
+    else
+        w->setFixedSize(size);
 }
 
 void Window::ApplyTabOrder() {

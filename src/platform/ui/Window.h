@@ -120,6 +120,11 @@ private:
     void Open();
     void RunModal(Window* parent);
     void ApplyTabOrder();
+    // The steps of Open: Return and Esc for the default and cancel buttons,
+    // the first place on screen, the content height once the bars are laid out.
+    void InstallButtonKeys();
+    void PlaceOnScreen();
+    void FitContentHeight();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
