@@ -55,7 +55,7 @@ public:
     std::int64_t Count() const { return static_cast<std::int64_t>(Items.size()); }
 
 private:
-    explicit UndoManager(std::int64_t n) { MaxUndoItems = n; }
+    explicit UndoManager(std::int64_t n) : MaxUndoItems(n) {}
 
     // One change made while a step is open, to be reversed on TakeBack.
     struct Change {
@@ -65,7 +65,7 @@ private:
     void Record(Change::Kind kind, platform::MemoryBlock block = {});
 
     std::vector<platform::MemoryBlock> Items;  // oldest at index 0
-    std::int64_t MaxUndoItems = 10;
+    std::int64_t MaxUndoItems;
     std::vector<Change> mChanges;  // since the outermost open step began
     int mOpenSteps = 0;
 };
