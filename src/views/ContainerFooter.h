@@ -36,7 +36,6 @@ public:
     platform::String EncodingText() const;
     void EncodingText(const platform::String& value);
 
-    // Public and overridable.
     virtual platform::Label& lbBytes() const;
     virtual platform::Canvas& cnGripImage() const;
     virtual platform::Separator& Separator1() const;
