@@ -3,6 +3,7 @@
 #include "main_window/WindowMain.h"
 
 #include <cmath>
+#include <optional>
 
 #include "commands/MenuBar1.h"
 #include "commands/Toolbar1.h"
@@ -39,6 +40,22 @@ std::string_view StepOf(const platform::ToolItem& item) {
     if (SameName(name, "tbDecode")) return "decode";
     if (SameName(name, "tbHash")) return "hash";
     return "handle";
+}
+
+// The encoding that an entry of the footer's menu names; none for another name.
+std::optional<platform::TextEncoding> EncodingOfMenuName(const String& name, const platform::TextEncoding& current) {
+    const String upper = name.Uppercase();
+    if (upper.EqualsIgnoreCase(String::FromUtf8("UTF8")))
+        return platform::Encodings::UTF8();
+    if (upper.EqualsIgnoreCase(String::FromUtf8("UTF16")))
+        // A UTF-16 text keeps its byte order.
+        return current.IsUtf16() ? platform::TextEncoding(platform::TextEncoding::Kind::UTF16, current.Order())
+                                 : platform::Encodings::UTF16();
+    if (upper.EqualsIgnoreCase(String::FromUtf8("ASCII")))
+        return platform::Encodings::ASCII();
+    if (upper.EqualsIgnoreCase(String::FromUtf8("ANSI")))
+        return platform::Encodings::ANSI();
+    return std::nullopt;
 }
 
 } // namespace
@@ -230,20 +247,10 @@ void WindowMain::Toolbar11_DropDownMenuAction(platform::ToolItem* item, platform
 }
 
 void WindowMain::ContainerFooter1_TextEncodingChanged(const String& name) {
-    const String upper = name.Uppercase();
-    platform::TextEncoding enc;
-    if (upper.EqualsIgnoreCase(String::FromUtf8("UTF8")))
-        enc = platform::Encodings::UTF8();
-    else if (upper.EqualsIgnoreCase(String::FromUtf8("UTF16")))
-        // A UTF-16 text keeps its byte order.
-        enc = Encoding.IsUtf16() ? platform::TextEncoding(platform::TextEncoding::Kind::UTF16, Encoding.Order())
-                                 : platform::Encodings::UTF16();
-    else if (upper.EqualsIgnoreCase(String::FromUtf8("ASCII")))
-        enc = platform::Encodings::ASCII();
-    else if (upper.EqualsIgnoreCase(String::FromUtf8("ANSI")))
-        enc = platform::Encodings::ANSI();
-    else
+    const std::optional<platform::TextEncoding> chosen = EncodingOfMenuName(name, Encoding);
+    if (!chosen)
         return;
+    const platform::TextEncoding& enc = *chosen;
     const String shown = EncodingName(enc);
     ContainerFooter1().EncodingText(shown);
     // Binary data shown in place of the text is not converted; a later text is read in the choice.
