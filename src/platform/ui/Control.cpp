@@ -38,6 +38,36 @@ Qt::CursorShape ToShape(Cursor cursor) {
 bool IsDefaultTextColor(Color color) { return color == Color::RGB(0, 0, 0); }
 bool IsDefaultBaseColor(Color color) { return color == Color::RGB(0xFF, 0xFF, 0xFF); }
 
+namespace {
+
+bool IsFixedPitchName(const QString& family) {
+    for (const char* kind : {"Consolas", "Courier", "Mono", "Console"})
+        if (family.contains(QLatin1String(kind), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// The system's fixed-width font at `pointSize`.
+QFont SystemFixedFont(double pointSize) {
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Not every platform names a fixed font: then the first fixed-pitch family
+    // there is, looked for once (the scan asks every family).
+    static const QString firstFixed = [&fixed] {
+        if (QFontInfo(fixed).fixedPitch())
+            return QString();
+        const QStringList families = QFontDatabase::families();
+        const auto it = std::find_if(families.begin(), families.end(),
+                                     [](const QString& f) { return QFontDatabase::isFixedPitch(f); });
+        return it != families.end() ? *it : QString();
+    }();
+    if (!firstFixed.isEmpty())
+        fixed.setFamily(firstFixed);
+    fixed.setPointSizeF(pointSize);
+    return fixed;
+}
+
+} // namespace
+
 QFont MakeFont(const String& name, double size, bool bold, bool italic, bool underline) {
     const QString family = ToQString(name);
     QFont font = QApplication::font();
@@ -48,33 +78,10 @@ QFont MakeFont(const String& name, double size, bool bold, bool italic, bool und
     } else {
         QFont wanted(family);
         wanted.setPointSizeF(font.pointSizeF());
-        if (QFontInfo(wanted).family().compare(family, Qt::CaseInsensitive) == 0) {
+        if (QFontInfo(wanted).family().compare(family, Qt::CaseInsensitive) == 0)
             font = wanted;
-        } else {
-            // The family is missing: keep its kind. Fixed-pitch names go to the system's fixed font.
-            wanted.setStyleHint(QFont::TypeWriter);
-            const bool fixedName = family.contains(QLatin1String("Consolas"), Qt::CaseInsensitive) ||
-                                   family.contains(QLatin1String("Courier"), Qt::CaseInsensitive) ||
-                                   family.contains(QLatin1String("Mono"), Qt::CaseInsensitive) ||
-                                   family.contains(QLatin1String("Console"), Qt::CaseInsensitive);
-            if (fixedName) {
-                QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-                // Not every platform names a fixed font: then the first fixed-pitch family
-                // there is, looked for once (the scan asks every family).
-                static const QString firstFixed = [&fixed] {
-                    if (QFontInfo(fixed).fixedPitch())
-                        return QString();
-                    const QStringList families = QFontDatabase::families();
-                    const auto it = std::find_if(families.begin(), families.end(),
-                                                 [](const QString& f) { return QFontDatabase::isFixedPitch(f); });
-                    return it != families.end() ? *it : QString();
-                }();
-                if (!firstFixed.isEmpty())
-                    fixed.setFamily(firstFixed);
-                fixed.setPointSizeF(font.pointSizeF());
-                font = fixed;
-            }
-        }
+        else if (IsFixedPitchName(family))
+            font = SystemFixedFont(font.pointSizeF()); // the family is missing: keep its kind
     }
     if (size > 0)
         font.setPointSizeF(size);
