@@ -164,73 +164,95 @@ def resize(program, width, height):
         subprocess.run(["xdotool", "windowsize", window, str(width), str(height)], timeout=10)
 
 
+def status_reads_whole(program):
+    # The status reads whole while the narrowed window shows it cut.
+    label = program.labels()[0]
+    wide = label.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width
+    resize(program, 400, 300)
+    wait_for("the narrower footer", lambda: label.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width < wide)
+    check(program.status() == WELCOME, f"the status reads whole in a narrow window: {program.status()!r}")
+    resize(program, 632, 460)
+
+
+def everything_named(program):
+    # The text areas, every tool item (with Press; the split ones also ShowMenu once).
+    for area in (n for n in walk(program.frame) if n.getRoleName() == "text"):
+        check(bool(area.name), f"text area named {area.name!r}")
+    for item in (c for c in children(program.toolbar) if c.getRoleName() == "push button"):
+        names = actions(item)
+        check(bool(item.name) and "Press" in names and names.count("ShowMenu") <= 1,
+              f"tool item {item.name!r} has a name and Press: {names}")
+    for split in ("Encode", "Decode", "Hash"):
+        check(actions(program.tool(split)) == ["Press", "ShowMenu"], f"{split} offers Press and ShowMenu")
+
+
+def type_text(program, text):
+    # Text typed through the text interface enables the data items.
+    program.text_area().queryEditableText().insertText(0, text, len(text))
+    wait_for("the typed text", lambda: text_of(program.text_area()) == text)
+    wait_for("Encode enabled", lambda: enabled(program.tool("Encode")))
+
+
+def encodings_round_trip(program, original):
+    # Each encoding and its decoding, chosen from the drop-downs.
+    for encode, decode in zip(ENCODE, DECODE):
+        if program.choose(program.tool("Encode"), encode):
+            encoded = wait_for(f"{encode} applied",
+                               lambda: text_of(program.text_area()) != original and text_of(program.text_area()))
+            check(program.status() == "Data successfully encoded.", f"{encode}: {encoded!r}")
+        if program.choose(program.tool("Decode"), decode):
+            wait_for(f"{decode} applied", lambda: text_of(program.text_area()) == original)
+            check(program.status() == "Data successfully decoded.", f"{decode} gives the text back")
+
+
+def digests_shown(program):
+    # Each digest: its dialog shows the value; its OK button closes it.
+    for entry, length in HASH_LENGTHS.items():
+        if not program.choose(program.tool("Hash"), entry):
+            continue
+        dialog = wait_for("the hash dialog", lambda: find(program.app, "dialog", "Hash Value")
+                          or find(program.app, "frame", "Hash Value"))
+        value = wait_for("the digest", lambda: text_of(find(dialog, "text")).strip())
+        check(len(value) == length and all(c in "0123456789abcdef" for c in value), f"{entry}: {value}")
+        act(wait_for("its OK button", lambda: find(dialog, "push button", "OK")), "Press")
+        wait_for("the hash dialog to close", lambda: not find(program.app, "dialog", "Hash Value")
+                 and not find(program.app, "frame", "Hash Value"))
+
+
+def footer_encodings(program):
+    # Every entry of the footer's encoding menu, then back to UTF8.
+    for entry in ENCODINGS[1:] + ENCODINGS[:1]:
+        if program.choose(program.encoding_label(), entry):
+            check(wait_for(f"the label to read {entry}", lambda: program.encoding_label().name.upper() == entry.upper()),
+                  f"encoding menu chose {entry}")
+
+
+def plain_presses(program):
+    # Wrap flips the area that shows, Undo and Clear act, Quit ends the program.
+    before = program.text_area().name
+    act(program.tool("Wrap"), "Press")
+    check(wait_for("the other text area", lambda: program.text_area().name != before),
+          f"Wrap shows {program.text_area().name!r}")
+    shown = text_of(program.text_area())
+    act(program.tool("Clear"), "Press")
+    check(wait_for("the cleared status", lambda: program.status() == "All buffers cleared."), "Clear")
+    act(program.tool("Undo"), "Press")
+    check(wait_for("the text back", lambda: text_of(program.text_area()) == shown), "Undo brings the text back")
+    act(program.tool("Quit"), "Press")
+    check(wait_for("the program to end", lambda: program.process.poll() is not None), "Quit ends it")
+
+
 def run(path):
     program = Program(path)
     try:
-        # The status reads whole while the narrowed window shows it cut.
-        label = program.labels()[0]
-        wide = label.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width
-        resize(program, 400, 300)
-        wait_for("the narrower footer", lambda: label.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width < wide)
-        check(program.status() == WELCOME, f"the status reads whole in a narrow window: {program.status()!r}")
-        resize(program, 632, 460)
-
-        # Names: the text areas, every tool item (with Press; the split ones also ShowMenu once).
-        for area in (n for n in walk(program.frame) if n.getRoleName() == "text"):
-            check(bool(area.name), f"text area named {area.name!r}")
-        for item in (c for c in children(program.toolbar) if c.getRoleName() == "push button"):
-            names = actions(item)
-            check(bool(item.name) and "Press" in names and names.count("ShowMenu") <= 1,
-                  f"tool item {item.name!r} has a name and Press: {names}")
-        for split in ("Encode", "Decode", "Hash"):
-            check(actions(program.tool(split)) == ["Press", "ShowMenu"], f"{split} offers Press and ShowMenu")
-
-        # Text typed through the text interface enables the data items.
+        status_reads_whole(program)
+        everything_named(program)
         original = "Hé=llo"
-        program.text_area().queryEditableText().insertText(0, original, len(original))
-        wait_for("the typed text", lambda: text_of(program.text_area()) == original)
-        wait_for("Encode enabled", lambda: enabled(program.tool("Encode")))
-
-        # Each encoding and its decoding, chosen from the drop-downs.
-        for encode, decode in zip(ENCODE, DECODE):
-            if program.choose(program.tool("Encode"), encode):
-                encoded = wait_for(f"{encode} applied",
-                                   lambda: text_of(program.text_area()) != original and text_of(program.text_area()))
-                check(program.status() == "Data successfully encoded.", f"{encode}: {encoded!r}")
-            if program.choose(program.tool("Decode"), decode):
-                wait_for(f"{decode} applied", lambda: text_of(program.text_area()) == original)
-                check(program.status() == "Data successfully decoded.", f"{decode} gives the text back")
-
-        # Each digest: its dialog shows the value; its OK button closes it.
-        for entry, length in HASH_LENGTHS.items():
-            if not program.choose(program.tool("Hash"), entry):
-                continue
-            dialog = wait_for("the hash dialog", lambda: find(program.app, "dialog", "Hash Value")
-                              or find(program.app, "frame", "Hash Value"))
-            value = wait_for("the digest", lambda: text_of(find(dialog, "text")).strip())
-            check(len(value) == length and all(c in "0123456789abcdef" for c in value), f"{entry}: {value}")
-            act(wait_for("its OK button", lambda: find(dialog, "push button", "OK")), "Press")
-            wait_for("the hash dialog to close", lambda: not find(program.app, "dialog", "Hash Value")
-                     and not find(program.app, "frame", "Hash Value"))
-
-        # The footer's encoding menu: every entry, then back to UTF8.
-        for entry in ENCODINGS[1:] + ENCODINGS[:1]:
-            if program.choose(program.encoding_label(), entry):
-                check(wait_for(f"the label to read {entry}", lambda: program.encoding_label().name.upper() == entry.upper()),
-                      f"encoding menu chose {entry}")
-
-        # Plain presses: Wrap flips the area that shows, Undo and Clear act, Quit ends the program.
-        before = program.text_area().name
-        act(program.tool("Wrap"), "Press")
-        check(wait_for("the other text area", lambda: program.text_area().name != before),
-              f"Wrap shows {program.text_area().name!r}")
-        shown = text_of(program.text_area())
-        act(program.tool("Clear"), "Press")
-        check(wait_for("the cleared status", lambda: program.status() == "All buffers cleared."), "Clear")
-        act(program.tool("Undo"), "Press")
-        check(wait_for("the text back", lambda: text_of(program.text_area()) == shown), "Undo brings the text back")
-        act(program.tool("Quit"), "Press")
-        check(wait_for("the program to end", lambda: program.process.poll() is not None), "Quit ends it")
+        type_text(program, original)
+        encodings_round_trip(program, original)
+        digests_shown(program)
+        footer_encodings(program)
+        plain_presses(program)
     finally:
         program.end()
 
