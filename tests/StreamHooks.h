@@ -19,10 +19,12 @@ public:
         platform::BinaryStream::SetWriteFaultsForTests({});
         platform::BinaryStream::SetReadHookForTests(nullptr);
         platform::BinaryStream::SetMapFromForTests(0);
+        platform::BinaryStream::SetReadToEndLimitForTests(0);
     }
     void WriteFaults(const platform::BinaryStream::WriteFaults& faults) const { platform::BinaryStream::SetWriteFaultsForTests(faults); }
     void ReadHook(std::function<void()> hook) const { platform::BinaryStream::SetReadHookForTests(std::move(hook)); }
     void MapFrom(std::uint64_t bytes) const { platform::BinaryStream::SetMapFromForTests(bytes); }
+    void ReadToEndLimit(std::uint64_t bytes) const { platform::BinaryStream::SetReadToEndLimitForTests(bytes); }
 };
 
 } // namespace test

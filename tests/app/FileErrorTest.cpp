@@ -233,6 +233,35 @@ TEST(FileErrors, NotRegularFilesAreRefusedAndLeaveEverythingAsItWas) {
 #endif
 }
 
+// Files that do not tell their size: those under /sys report a page whatever
+// they hold, and are read whole; one that never ends (/proc/self/pagemap goes
+// on for hundreds of GiB) is refused as too large before it takes all memory,
+// and the window keeps its data.
+TEST(FileErrors, FilesThatDoNotTellTheirSize) {
+    const std::string sys = "/sys/class/net/lo/address";
+    const std::string endless = "/proc/self/pagemap";
+    if (!fs::exists(sys) || !fs::exists(endless))
+        GTEST_SKIP() << "no " << sys << " or " << endless << " here";
+    {
+        AppDriver d;
+        d.Open(sys);
+        EXPECT_EQ(d.messages, std::vector<std::string>{});
+        EXPECT_EQ(d.Status(), "File '" + sys + "' loaded.");
+        EXPECT_EQ(d.Buffer(), "00:00:00:00:00:00\n");
+    }
+    const ::test::StreamHooks hooks;
+    hooks.ReadToEndLimit(1 << 20);
+    AppDriver d;
+    d.Type("data to keep");
+    d.Open(endless);
+    const std::string what = "Reading file '" + endless + "' failed";
+    EXPECT_EQ(d.messages, std::vector<std::string>{what + "."});
+    EXPECT_EQ(d.Status(), what + ": " + Reason(platform::os::Failure::FileTooLarge) + ".");
+    EXPECT_EQ(d.Buffer(), "data to keep");
+    EXPECT_EQ(d.Text(), "data to keep");
+    EXPECT_TRUE(d.Editor()->isEnabled());
+}
+
 // A file that changes while it is read (grows, shrinks, is rewritten or
 // replaced) is reported, and nothing of it is taken.
 TEST(FileErrors, FileChangedWhileReadLeavesEverythingAsItWas) {

@@ -30,6 +30,9 @@ std::function<void()> gReadHook;
 constexpr std::uint64_t kMapFrom = std::uint64_t(16) << 20;
 std::uint64_t gMapFrom = kMapFrom;
 
+constexpr std::uint64_t kReadToEndLimit = std::uint64_t(1) << 30;
+std::uint64_t gReadToEndLimit = 0;  // 0: the usual limit
+
 class OpenFile {
 public:
     OpenFile() = default;
@@ -183,8 +186,19 @@ bool FitsInMemory(std::uint64_t size) {
 ReadResult Failed(Step step, int code) { return {{}, Fail(step, code)}; }
 ReadResult Failed(Step step) { return {{}, FileError{step, {}}}; }
 
-// Files such as those under /proc report no size: they are read to their end.
+// Files such as those under /proc report no size, and those under /sys a page
+// whatever they hold: they are read to their end. Some never end (/proc/self/pagemap
+// goes on for hundreds of GiB): past the limit the file is refused as too large
+// before it takes all memory.
+std::uint64_t ReadToEndLimit() {
+    if (gReadToEndLimit)
+        return gReadToEndLimit;
+    const std::uint64_t physical = os::PhysicalMemoryBytes().value_or(kReadToEndLimit);
+    return std::min(kReadToEndLimit, physical / 4);
+}
+
 ReadResult ReadToEnd(Handle h) {
+    const std::uint64_t limit = ReadToEndLimit();
     std::string bytes;
     char chunk[64 * 1024];
     while (true) {
@@ -193,6 +207,8 @@ ReadResult ReadToEnd(Handle h) {
             return Failed(Step::Read, e);
         if (got == 0)
             break;
+        if (bytes.size() + got > limit)
+            return Failed(Step::Read, os::ErrorCode(Failure::FileTooLarge));
         bytes.append(chunk, got);
     }
     return {MemoryBlock::FromString(bytes), std::nullopt};
@@ -241,15 +257,22 @@ ReadResult ReadOpen(const QString& path, OpenFile& f) {
         std::uint64_t done = 0;
         if (const int e = ReadUpTo(h, out, before.size, done))
             return Failed(Step::Read, e);
-        if (done < before.size)
-            return Failed(Step::Changed);  // shrank
         std::uint8_t probe = 0;
         std::size_t beyond = 0;
-        if (const int e = os::ReadAt(h, done, &probe, 1, beyond))
-            return Failed(Step::Read, e);
-        if (beyond != 0)
-            return Failed(Step::Changed);  // grew
-        result.data = std::move(block);
+        if (done == before.size)
+            if (const int e = os::ReadAt(h, done, &probe, 1, beyond))
+                return Failed(Step::Read, e);
+        if (done < before.size || beyond != 0) {
+            // Shrank or grew; or a file that reports a size other than it holds
+            // (those under /sys report a page), which stays as it was.
+            FileFacts now;
+            if (os::StatHandle(h, now) != 0 || !now.SameContentMarks(before))
+                return Failed(Step::Changed);
+            block = MemoryBlock();
+            result = ReadToEnd(h);
+        } else {
+            result.data = std::move(block);
+        }
     }
     if (!result.Ok())
         return result;
@@ -456,5 +479,7 @@ void SetWriteFaultsForTests(const WriteFaults& faults) { gFaults = faults; }
 void SetReadHookForTests(std::function<void()> hook) { gReadHook = std::move(hook); }
 
 void SetMapFromForTests(std::uint64_t bytes) { gMapFrom = bytes ? bytes : kMapFrom; }
+
+void SetReadToEndLimitForTests(std::uint64_t bytes) { gReadToEndLimit = bytes; }
 
 } // namespace platform::BinaryStream

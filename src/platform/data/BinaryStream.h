@@ -40,7 +40,9 @@ namespace BinaryStream {
 
 // All bytes of a regular file. Anything else is refused before a byte is read,
 // without waiting on it; a file that changes while it is read is an error, and
-// so is a file too large for memory.
+// so is a file too large for memory. A file that does not tell its size (those
+// under /proc and /sys) is read to its end, and refused as too large past 1 GiB
+// (a quarter of the memory on a smaller machine).
 ReadResult ReadAll(const FolderItem& file);
 
 // Replaces the file with exactly `data` (an absent block writes an empty file).
@@ -68,6 +70,8 @@ void SetWriteFaultsForTests(const WriteFaults& faults);
 void SetReadHookForTests(std::function<void()> hook);
 // Tests only: files from this size on are mapped (0: the usual size).
 void SetMapFromForTests(std::uint64_t bytes);
+// Tests only: files that report no size (or not the one they hold) are refused past this many bytes (0: the usual limit).
+void SetReadToEndLimitForTests(std::uint64_t bytes);
 
 } // namespace BinaryStream
 
