@@ -150,7 +150,10 @@ void WindowMain::ToolBar_SaveFile() {
                      : platform::BinaryStream::WriteAll(f, mRawData);
     platform::SetApplicationCursor(Cursor::StandardPointer);
     if (error) {
-        ReportFailure(Text("Writing file " + Quoted(f) + " failed"), String::FromQString(error->reason));
+        if (error->step == platform::FileError::Step::NotRegularFile)
+            ReportFailure(Text(Quoted(f) + " is not a regular file and cannot be written"), {});
+        else
+            ReportFailure(Text("Writing file " + Quoted(f) + " failed"), String::FromQString(error->reason));
         return;
     }
     ShowStatus("File successfully written.");

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -229,6 +230,42 @@ TEST(FileErrors, NotRegularFilesAreRefusedAndLeaveEverythingAsItWas) {
     ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     for (const std::string& path : {fifo, socketPath, std::string("/dev/null")})
         ExpectRefusedKeepingEverything(path, notRegular, nullptr);
+    ::close(sock);
+#endif
+}
+
+// A save onto a FIFO, socket or device (or a link to one) is refused: the
+// item is not replaced by a file, nor written (a FIFO without a reader would
+// wait forever), and the window keeps its data.
+TEST(FileErrors, SaveOntoWhatIsNotARegularFileIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs, sockets and device files in a folder are POSIX's";
+#else
+    TempFolder folder;
+    std::vector<std::string> targets{folder.File("fifo"), folder.File("socket"), folder.File("link to the fifo")};
+    ASSERT_EQ(::mkfifo(targets[0].c_str(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, targets[1].c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    fs::create_symlink(targets[0], targets[2]);
+    if (::mknod(folder.File("null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)  // root only: a copy of /dev/null
+        targets.push_back(folder.File("null"));
+    const std::vector<std::string> entries = Entries(folder.Path());
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        const fs::file_type type = fs::symlink_status(target).type();
+        AppDriver d;
+        d.Type("data to keep");
+        d.Save(target);
+        const std::string refused = "'" + target + "' is not a regular file and cannot be written.";
+        EXPECT_EQ(d.messages, std::vector<std::string>{refused});
+        EXPECT_EQ(d.Status(), refused);
+        EXPECT_EQ(fs::symlink_status(target).type(), type);
+        EXPECT_EQ(Entries(folder.Path()), entries) << "no temporary file is left";
+        EXPECT_EQ(d.Buffer(), "data to keep");
+    }
     ::close(sock);
 #endif
 }

@@ -469,6 +469,10 @@ std::optional<FileError> WriteAll(const FolderItem& file, const Producer& produc
         return Fail(Step::Open, e);
     if (facts.kind == FileFacts::Kind::Folder)
         return Fail(Step::Open, os::ErrorCode(Failure::IsFolder));
+    // A FIFO, socket or device is neither replaced by a file (as root that would
+    // even replace /dev/null) nor written (a FIFO could wait forever for a reader).
+    if (facts.kind == FileFacts::Kind::Other)
+        return FileError{Step::NotRegularFile, {}};
     if (facts.kind == FileFacts::Kind::Regular && facts.links > 1)
         return WriteInPlace(target, facts, produce);
     return WriteReplacing(target, facts, produce);

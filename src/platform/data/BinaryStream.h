@@ -23,7 +23,7 @@ struct FileError {
         Write,
         Sync,
         Commit,
-        NotRegularFile,  // a FIFO, socket, device or folder: nothing was read
+        NotRegularFile,  // a FIFO, socket, device or folder: nothing was read or written
         Changed,         // the file changed while it was read
     };
     Step step = Step::Open;
@@ -51,7 +51,8 @@ ReadResult ReadAll(const FolderItem& file);
 // target's place; on any failure the target stays as it was and the temporary
 // file is removed. A target with more than one name (hard links), or in a
 // folder that takes no new file, is written in place so that every name shows
-// the new content; there a failure puts the old content back.
+// the new content; there a failure puts the old content back. A target that
+// is not a regular file (a FIFO, socket or device) is refused as it is.
 std::optional<FileError> WriteAll(const FolderItem& file, const MemoryBlock& data);
 // The same for bytes that `produce` hands to its sink in pieces, in order.
 std::optional<FileError> WriteAll(const FolderItem& file, const std::function<void(const ByteSink&)>& produce);
