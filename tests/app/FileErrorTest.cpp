@@ -299,6 +299,36 @@ TEST(FileErrors, FilesThatDoNotTellTheirSize) {
     EXPECT_TRUE(d.Editor()->isEnabled());
 }
 
+// A link to a file yet to be made: the save makes that file, wherever the link
+// points, and the link stays.
+TEST(FileErrors, SaveThroughALinkToAMissingFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links need privileges on Windows";
+#else
+    TempFolder folder;
+    fs::create_directory(folder.File("sub"));
+    const struct {
+        const char* name;
+        std::string link, pointsTo, target;
+    } cases[] = {
+        {"relative", folder.File("relative"), "made.txt", folder.File("made.txt")},
+        {"into a folder, absolute", folder.File("absolute"), folder.File("sub/made.txt"), folder.File("sub/made.txt")},
+        {"link to a link", folder.File("chain"), "sub/../relative", folder.File("made.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_symlink(c.pointsTo, c.link);
+        fs::remove(c.target);
+        AppDriver d;
+        d.Type(c.name);
+        d.Save(c.link);
+        EXPECT_EQ(d.Status(), "File successfully written.");
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(ReadFile(c.target), c.name);
+    }
+#endif
+}
+
 // A file that changes while it is read (grows, shrinks, is rewritten or
 // replaced) is reported, and nothing of it is taken.
 TEST(FileErrors, FileChangedWhileReadLeavesEverythingAsItWas) {

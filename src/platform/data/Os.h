@@ -67,7 +67,8 @@ struct FileFacts {
 // Facts of the item at `path` (links followed); a missing item is kind Missing and code 0.
 int Stat(const QString& path, FileFacts& out);
 int StatHandle(Handle h, FileFacts& out);
-// The path with every link resolved, or the path itself when it does not exist.
+// The path with every link resolved, or the path itself when it does not exist;
+// a link to a missing file gives the path of the file it names.
 QString ResolvedPath(const QString& path);
 bool IsWritable(const QString& path);
 

@@ -135,12 +135,24 @@ int StatHandle(Handle h, FileFacts& out) {
 }
 
 QString ResolvedPath(const QString& path) {
-    char* resolved = ::realpath(Native(path).constData(), nullptr);
-    if (!resolved)
-        return path;
-    const QString result = QFile::decodeName(resolved);
-    std::free(resolved);
-    return result;
+    QByteArray at = Native(path);
+    for (int links = 0; links <= 40; ++links) {  // the system's own limit on links in a row
+        if (char* resolved = ::realpath(at.constData(), nullptr)) {
+            const QString result = QFile::decodeName(resolved);
+            std::free(resolved);
+            return result;
+        }
+        // A link to a file yet to be made names that file.
+        if (errno != ENOENT)
+            break;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(at.constData(), target, sizeof target);
+        if (n <= 0 || n == ssize_t(sizeof target))
+            return links ? QFile::decodeName(at) : path;
+        const QByteArray named(target, n);
+        at = named.startsWith('/') ? named : at.left(at.lastIndexOf('/') + 1) + named;
+    }
+    return path;
 }
 
 bool IsWritable(const QString& path) { return ::access(Native(path).constData(), W_OK) == 0; }

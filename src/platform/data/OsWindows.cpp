@@ -171,7 +171,11 @@ int Stat(const QString& path, FileFacts& out) {
 }
 
 QString ResolvedPath(const QString& path) {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QFileInfo info(path);
+    QString canonical = info.canonicalFilePath();
+    // A link to a file yet to be made names that file.
+    if (canonical.isEmpty() && info.isSymbolicLink())
+        canonical = info.symLinkTarget();
     return canonical.isEmpty() ? path : QDir::toNativeSeparators(canonical);
 }
 
