@@ -329,6 +329,31 @@ TEST(FileErrors, SaveThroughALinkToAMissingFile) {
 #endif
 }
 
+// A name as long as a name may be (255 bytes) is saved, new or over an
+// existing file, with no temporary file left over.
+TEST(FileErrors, SaveUnderTheLongestName) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a path past 260 characters needs long-path support on Windows";
+#else
+    std::string accented;
+    for (int i = 0; i < 125; ++i) accented += "\xc3\xa9";  // two bytes each
+    for (const std::string& name : {std::string(251, 'n') + ".txt", accented + ".txt"})
+        for (const bool exists : {false, true}) {
+            SCOPED_TRACE(std::to_string(name.size()) + " bytes" + (exists ? ", replaced" : ", new"));
+            TempFolder folder;
+            const std::string target = folder.File(name);
+            if (exists) WriteFile(target, "the old content");
+            AppDriver d;
+            d.Type("saved");
+            d.Save(target);
+            EXPECT_EQ(d.messages, std::vector<std::string>{});
+            EXPECT_EQ(d.Status(), "File successfully written.");
+            EXPECT_EQ(ReadFile(target), "saved");
+            EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{name});
+        }
+#endif
+}
+
 // A file that changes while it is read (grows, shrinks, is rewritten or
 // replaced) is reported, and nothing of it is taken.
 TEST(FileErrors, FileChangedWhileReadLeavesEverythingAsItWas) {

@@ -391,13 +391,29 @@ std::optional<FileError> WriteInPlace(const QString& target, const FileFacts& fa
     return error;
 }
 
+// The target's path, its name cut where the temporary file's suffix (and the
+// mark of a backup that Windows' replace makes of it) would make it longer than
+// a name may be: 255 bytes, or UTF-16 units on Windows, never more than bytes.
+QString TemporaryStem(const QString& target) {
+    constexpr qsizetype kLongestName = 255 - 8;
+    QString stem = target;
+    QString name = QFileInfo(target).fileName();
+    while (name.toUtf8().size() > kLongestName) {
+        const qsizetype cut = name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1;
+        name.chop(cut);
+        stem.chop(cut);
+    }
+    return stem;
+}
+
 std::optional<FileError> WriteReplacing(const QString& target, const FileFacts& facts, const Producer& produce) {
     const bool exists = facts.kind != FileFacts::Kind::Missing;
+    const QString stem = TemporaryStem(target);
     OpenFile f;
     QString temporary;
     int e = 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = target + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+        temporary = stem + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
         // A copy of an existing file is private until it has the target's permissions.
         e = gFaults.refuseNewFiles ? os::ErrorCode(Failure::AccessDenied) : os::CreateNew(temporary, exists, f.Out());
         FileFacts there;
