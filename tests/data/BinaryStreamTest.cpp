@@ -503,8 +503,15 @@ TEST_F(Files, SaveOntoARealFullDisk) {
             (void)!::write(pipeFds[1], text.data(), text.size());
             ::_exit(code);
         };
-        const int flags = geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
-        if (::unshare(flags) != 0) say(std::string("unshare: ") + std::strerror(errno), 77);
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            say(std::string("unshare: ") + std::strerror(errno), 77);
+        if (uid != 0) {  // the same user inside: files of an unmapped user cannot be made
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << uid << ' ' << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << gid << ' ' << gid << " 1";
+        }
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
             || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
             say(std::string("mount: ") + std::strerror(errno), 77);
