@@ -238,10 +238,10 @@ TEST(FileErrors, NotRegularFilesAreRefusedAndLeaveEverythingAsItWas) {
 // item is not replaced by a file, nor written (a FIFO without a reader would
 // wait forever), and the window keeps its data.
 TEST(FileErrors, SaveOntoWhatIsNotARegularFileIsRefused) {
-#ifdef _WIN32
-    GTEST_SKIP() << "FIFOs, sockets and device files in a folder are POSIX's";
-#else
     TempFolder folder;
+#ifdef _WIN32
+    const std::vector<std::string> targets{folder.File("NUL")};  // the null device, in every folder
+#else
     std::vector<std::string> targets{folder.File("fifo"), folder.File("socket"), folder.File("link to the fifo")};
     ASSERT_EQ(::mkfifo(targets[0].c_str(), 0600), 0);
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -252,6 +252,7 @@ TEST(FileErrors, SaveOntoWhatIsNotARegularFileIsRefused) {
     fs::create_symlink(targets[0], targets[2]);
     if (::mknod(folder.File("null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)  // root only: a copy of /dev/null
         targets.push_back(folder.File("null"));
+#endif
     const std::vector<std::string> entries = Entries(folder.Path());
     for (const std::string& target : targets) {
         SCOPED_TRACE(target);
@@ -259,13 +260,14 @@ TEST(FileErrors, SaveOntoWhatIsNotARegularFileIsRefused) {
         AppDriver d;
         d.Type("data to keep");
         d.Save(target);
-        const std::string refused = "'" + target + "' is not a regular file and cannot be written.";
+        const std::string refused = "'" + ::test::NativePath(target) + "' is not a regular file and cannot be written.";
         EXPECT_EQ(d.messages, std::vector<std::string>{refused});
         EXPECT_EQ(d.Status(), refused);
         EXPECT_EQ(fs::symlink_status(target).type(), type);
         EXPECT_EQ(Entries(folder.Path()), entries) << "no temporary file is left";
         EXPECT_EQ(d.Buffer(), "data to keep");
     }
+#ifndef _WIN32
     ::close(sock);
 #endif
 }
@@ -283,7 +285,7 @@ TEST(FileErrors, FilesThatDoNotTellTheirSize) {
         AppDriver d;
         d.Open(sys);
         EXPECT_EQ(d.messages, std::vector<std::string>{});
-        EXPECT_EQ(d.Status(), "File '" + sys + "' loaded.");
+        EXPECT_EQ(d.Status(), "File '" + ::test::NativePath(sys) + "' loaded.");
         EXPECT_EQ(d.Buffer(), "00:00:00:00:00:00\n");
     }
     const ::test::StreamHooks hooks;
@@ -291,7 +293,7 @@ TEST(FileErrors, FilesThatDoNotTellTheirSize) {
     AppDriver d;
     d.Type("data to keep");
     d.Open(endless);
-    const std::string what = "Reading file '" + endless + "' failed";
+    const std::string what = "Reading file '" + ::test::NativePath(endless) + "' failed";
     EXPECT_EQ(d.messages, std::vector<std::string>{what + "."});
     EXPECT_EQ(d.Status(), what + ": " + Reason(platform::os::Failure::FileTooLarge) + ".");
     EXPECT_EQ(d.Buffer(), "data to keep");
