@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -176,21 +178,63 @@ TEST_F(Files, FileHeldOpenByAWriterIsRead) {
 }
 
 #ifndef _WIN32
-// A folder that takes no new file: an existing writable file is written in place,
-// a new one is refused.
-TEST_F(Files, ReadOnlyFolderWritesInPlaceOrRefuses) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: permission checks do not apply (the seam case below covers it)";
+// Runs `body` where permission bits bind: in this process, or, for root, in a
+// child that becomes another user. `said` is what `body` found wrong, or why
+// it could not run (`ran` false).
+struct Outcome {
+    bool ran = false;
+    std::string said;
+};
+Outcome WherePermissionsBind(const std::function<std::string()>& body) {
+    if (geteuid() != 0) return {true, body()};
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {false, std::strerror(errno)};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        const std::string said = dropped ? body() : std::string("root cannot become another user: ") + std::strerror(errno);
+        (void)!::write(pipeFds[1], said.data(), said.size());
+        ::_exit(!dropped ? 77 : said.empty() ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    Outcome outcome;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) outcome.said.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    outcome.ran = ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) != 77;
+    return outcome;
+}
+
+// What permission bits forbid: a folder that takes no new file (an existing
+// writable file is written in place, a new one is refused), and a file that
+// may not be read.
+TEST_F(Files, ReadOnlyFolderAndUnreadableFile) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
     const FolderItem f = Item("locked/kept.txt");
     Put(f, "old");
-    QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
-    const auto inPlace = BinaryStream::WriteAll(f, MemoryBlock::FromString("new content"));
-    const auto refused = BinaryStream::WriteAll(Item("locked/new.txt"), MemoryBlock::FromString("new"));
-    QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_FALSE(inPlace.has_value()) << inPlace->reason.toStdString();
+    const FolderItem secret = Item("secret.txt");
+    Put(secret, "secret");
+    fs::permissions(dir.path().toStdString(), fs::perms(0755));
+    fs::permissions(f.NativePath().toStdString(), fs::perms(0666));
+    fs::permissions(secret.NativePath().toStdString(), fs::perms::none);
+    fs::permissions(dir.filePath("locked").toStdString(), fs::perms(0555));
+    const Outcome outcome = WherePermissionsBind([&] {
+        std::string wrong;
+        const auto inPlace = BinaryStream::WriteAll(f, MemoryBlock::FromString("new content"));
+        if (inPlace) wrong += "the file was not written in place: " + inPlace->reason.toStdString() + "; ";
+        const auto refused = BinaryStream::WriteAll(Item("locked/new.txt"), MemoryBlock::FromString("new"));
+        if (!refused || refused->reason != os::ErrorText(EACCES)) wrong += "a new file was not refused for its folder; ";
+        const ReadResult read = BinaryStream::ReadAll(secret);
+        if (read.Ok() || read.error->step != FileError::Step::Open || read.error->reason != os::ErrorText(EACCES))
+            wrong += "an unreadable file was not refused for its permissions; ";
+        return wrong;
+    });
+    fs::permissions(dir.filePath("locked").toStdString(), fs::perms(0755));
+    if (!outcome.ran) GTEST_SKIP() << outcome.said;
+    EXPECT_EQ(outcome.said, "");
     EXPECT_EQ(Contents(f), "new content");
-    ASSERT_TRUE(refused.has_value());
-    EXPECT_EQ(refused->reason, os::ErrorText(EACCES));
     EXPECT_EQ(QDir(dir.filePath("locked")).entryList(QDir::Files), QStringList{"kept.txt"});
 }
 #endif
