@@ -446,6 +446,48 @@ TEST_F(Files, FolderWithoutRoomForANewFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.txt"});
 }
 
+// Names that a path could lose on its way to the file: characters outside every
+// 8-bit code page (one beyond 16 bits), a name that ends in a dot or a space
+// (which the system's path rules would drop, reaching another file), and paths
+// longer than the system's old limit of 260 characters. Each file is saved new,
+// read, saved over and read again; a file of the shorter name stays as it was.
+TEST_F(Files, EveryNameIsSavedAndReadAsItself) {
+    QString deep = dir.path();
+    while (deep.size() < 300) deep += "/" + QString(40, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const struct {
+        const char* what;
+        QString folder, name, neighbour;
+    } cases[] = {
+        {"mixed scripts", dir.path(), QString::fromUtf8("Gr\u00fc\u00dfe \u0434\u0430\u043d\u043d\u044b\u0435 \u65e5\u672c \u0645\u0631\u062d\u0628\u0627 \U0001F600.txt"), {}},
+        {"trailing dot", dir.path(), "name.", "name"},
+        {"trailing space", dir.path(), "name ", "name"},
+        {"trailing dots and spaces", dir.path(), "report. .", "report"},
+        {"long path", deep, "file.txt", {}},
+        {"long path, trailing dot", deep, "file.", "file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FolderItem neighbour(c.folder + "/" + c.neighbour);
+        if (!c.neighbour.isEmpty()) Put(neighbour, "the neighbour");
+        const FolderItem f(c.folder + "/" + c.name);
+        EXPECT_EQ(f.Name(), c.name);
+        for (const std::string content : {"first", "second, longer"}) {
+            const auto error = BinaryStream::WriteAll(f, MemoryBlock::FromString(content));
+            ASSERT_FALSE(error.has_value()) << error->reason.toStdString();
+            EXPECT_TRUE(f.Exists());
+            const ReadResult r = BinaryStream::ReadAll(f);
+            ASSERT_TRUE(r.Ok()) << r.error->reason.toStdString();
+            EXPECT_EQ(r.data.View(), content);
+        }
+        EXPECT_TRUE(QDir(c.folder).entryList(QDir::Files).contains(c.name));
+        if (!c.neighbour.isEmpty()) {
+            EXPECT_EQ(Contents(neighbour), "the neighbour");
+            QFile::remove(neighbour.NativePath());
+        }
+    }
+}
+
 // A large file that is open (mapped) is saved back to its own path, replaced or,
 // with a second name, written in place; the bytes saved are new ones or the
 // open block itself, and another thread reads the open block all the while.

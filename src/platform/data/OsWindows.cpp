@@ -78,7 +78,46 @@ namespace {
 
 HANDLE H(Handle h) { return reinterpret_cast<HANDLE>(h); }
 
-const wchar_t* Wide(const QString& path) { return reinterpret_cast<const wchar_t*>(path.utf16()); }
+// Whether the last name of `path` may be one that the system takes for a device
+// in any folder: NUL, CON, COM1 ..., also with an extension or trailing spaces
+// ("nul.txt", "com1 .log").
+bool MayNameDevice(const QString& path) {
+    QString name = path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
+    qsizetype end = 0;
+    while (end < name.size() && name[end] != QLatin1Char('.') && name[end] != QLatin1Char(':'))
+        ++end;
+    name.truncate(end);
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    name = name.toUpper();
+    static const QStringList kDevices = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                         QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (kDevices.contains(name))
+        return true;
+    // COM and LPT with one digit, the superscript ones included.
+    static const QString kDigits = QStringLiteral("0123456789\u00B9\u00B2\u00B3");
+    return name.size() == 4 && (name.startsWith(QLatin1String("COM")) || name.startsWith(QLatin1String("LPT")))
+           && kDigits.contains(name[3]);
+}
+
+// The path as the system's file calls take it. An absolute path gets the "\\?\"
+// prefix, which lifts the old limit of 260 characters and passes every name as
+// it is: without it the system drops a name's trailing dots and spaces, and
+// "name." would reach the file "name". A name that may be a device's keeps the
+// system's own reading, so that the device is told and refused rather than a
+// file made that other programs could not open.
+std::wstring Wide(const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    const bool drive = native.size() >= 3 && native[0].isLetter() && native[1] == QLatin1Char(':') && native[2] == QLatin1Char('\\');
+    const bool unc = native.startsWith(QLatin1String("\\\\")) && !native.startsWith(QLatin1String("\\\\?\\"))
+                     && !native.startsWith(QLatin1String("\\\\.\\"));
+    if ((!drive && !unc) || MayNameDevice(native))
+        return native.toStdWString();
+    // Behind the prefix the system no longer removes "." and ".." or doubled separators: done here.
+    if (drive)
+        return (QLatin1String("\\\\?\\") + QDir::toNativeSeparators(QDir::cleanPath(native))).toStdWString();
+    return (QLatin1String("\\\\?\\UNC\\") + QDir::toNativeSeparators(QDir::cleanPath(native.mid(2)))).toStdWString();
+}
 
 // FILETIME counts 100 ns units from 1601, which in nanoseconds overflows 64 bits:
 // the nanoseconds are counted from 1970 instead.
@@ -159,7 +198,7 @@ int StatHandle(Handle h, FileFacts& out) {
 int Stat(const QString& path, FileFacts& out) {
     out = FileFacts{};
     // Opening with no access right reads the facts of anything, folders included.
-    HANDLE h = CreateFileW(Wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const int e = Last();
@@ -180,7 +219,7 @@ QString ResolvedPath(const QString& path) {
 }
 
 bool IsWritable(const QString& path) {
-    HANDLE h = CreateFileW(Wide(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
@@ -192,11 +231,11 @@ int OpenForReading(const QString& path, Handle& out) {
     // Others may keep reading; writers and renames are refused while the file is open.
     // Backup semantics open a folder too, so that its kind is told rather than a refusal.
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS;
-    HANDLE h = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr);
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr);
     // A file that another program already writes (a log, say) and lets others read
     // is read alongside it, as elsewhere: what it writes meanwhile shows as a change.
     if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
-        h = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
+        h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return Last();
     out = reinterpret_cast<Handle>(h);
@@ -205,7 +244,7 @@ int OpenForReading(const QString& path, Handle& out) {
 
 int CreateNew(const QString& path, bool ownerOnly, Handle& out) {
     (void)ownerOnly;  // a new file takes its folder's access rules
-    HANDLE h = CreateFileW(Wide(path), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return Last();
     out = reinterpret_cast<Handle>(h);
@@ -213,7 +252,7 @@ int CreateNew(const QString& path, bool ownerOnly, Handle& out) {
 }
 
 int OpenForUpdate(const QString& path, Handle& out) {
-    HANDLE h = CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return Last();
@@ -282,13 +321,13 @@ BOOL ReplaceKeepingBackup(const QString& target, const QString& replacement, con
         SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
         return FALSE;
     case ReplaceFault::OldMovedAside:
-        if (MoveFileExW(Wide(target), Wide(backup), 0))
+        if (MoveFileExW(Wide(target).c_str(), Wide(backup).c_str(), 0))
             SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
         return FALSE;
     case ReplaceFault::None:
         break;
     }
-    return ReplaceFileW(Wide(target), Wide(replacement), Wide(backup), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+    return ReplaceFileW(Wide(target).c_str(), Wide(replacement).c_str(), Wide(backup).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
 }
 } // namespace
 
@@ -300,25 +339,25 @@ int Replace(const QString& from, const QString& to) {
     // leave the old file gone, and the caller would then remove the only new copy.
     const QString backup = from + QLatin1Char('~');
     if (ReplaceKeepingBackup(to, from, backup)) {
-        DeleteFileW(Wide(backup));
+        DeleteFileW(Wide(backup).c_str());
         return 0;
     }
     const int e = Last();
     if (e == ERROR_FILE_NOT_FOUND)
-        return MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : Last();
+        return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : Last();
     if (e != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
         return e;  // both files kept their names
     // The old file is the backup now and the new one still has its own name.
-    if (MoveFileExW(Wide(from), Wide(to), MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(Wide(backup));
+    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(Wide(backup).c_str());
         return 0;
     }
     const int again = Last();
-    MoveFileExW(Wide(backup), Wide(to), MOVEFILE_WRITE_THROUGH);
+    MoveFileExW(Wide(backup).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH);
     return again;
 }
 
-int Remove(const QString& path) { return DeleteFileW(Wide(path)) ? 0 : Last(); }
+int Remove(const QString& path) { return DeleteFileW(Wide(path).c_str()) ? 0 : Last(); }
 
 void SyncFolder(const QString&) {}  // MOVEFILE_WRITE_THROUGH and NTFS's journal cover it
 

@@ -1,0 +1,126 @@
+// Files as Windows has them: attributes, other programs' sharing modes, device
+// names in any folder, network paths.
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/data/BinaryStream.h"
+#include "platform/data/Os.h"
+
+using namespace platform;
+
+namespace {
+
+class WindowsFiles : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    FolderItem Item(const QString& name) const { return FolderItem(dir.filePath(name)); }
+    static std::wstring Wide(const FolderItem& f) { return f.NativePath().toStdWString(); }
+    static QByteArray Contents(const FolderItem& f) {
+        QFile file(f.NativePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    static void Put(const FolderItem& f, const QByteArray& bytes) {
+        QFile file(f.NativePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QStringList Entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+};
+
+// A save keeps the hidden and system attributes, whether it replaces the file
+// or, with a second name, writes it in place.
+TEST_F(WindowsFiles, SaveKeepsHiddenAndSystemAttributes) {
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "second name" : "one name");
+        const FolderItem f = Item(linked ? "linked.ini" : "single.ini");
+        Put(f, "old");
+        if (linked) ASSERT_TRUE(CreateHardLinkW(Wide(Item("second name")).c_str(), Wide(f).c_str(), nullptr));
+        ASSERT_TRUE(SetFileAttributesW(Wide(f).c_str(), kept));
+        const auto error = BinaryStream::WriteAll(f, MemoryBlock::FromString("new content"));
+        EXPECT_FALSE(error.has_value()) << error->reason.toStdString();
+        EXPECT_EQ(Contents(f), "new content");
+        EXPECT_EQ(GetFileAttributesW(Wide(f).c_str()) & kept, kept);
+    }
+}
+
+// A file that another program holds open without letting others read, write or
+// delete it: opening and saving it are refused with the system's reason, and
+// nothing of it is lost. A program that only reads it lets it be opened, and a
+// save then takes its place or reports why not, keeping the old content.
+TEST_F(WindowsFiles, FileHeldByAnotherProgram) {
+    const struct {
+        const char* what;
+        DWORD access, share;
+        bool opens;
+    } holders[] = {
+        {"writer that shares nothing", GENERIC_READ | GENERIC_WRITE, 0, false},
+        {"reader that shares nothing", GENERIC_READ, 0, false},
+        {"writer that shares reading", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, true},
+        {"reader that shares reading", GENERIC_READ, FILE_SHARE_READ, true},
+    };
+    for (const auto& h : holders) {
+        SCOPED_TRACE(h.what);
+        const FolderItem f = Item("held.txt");
+        Put(f, "the old content");
+        HANDLE holder = CreateFileW(Wide(f).c_str(), h.access, h.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+        const ReadResult read = BinaryStream::ReadAll(f);
+        const auto saved = BinaryStream::WriteAll(f, MemoryBlock::FromString("new"));
+        CloseHandle(holder);
+
+        EXPECT_EQ(read.Ok(), h.opens);
+        if (read.Ok()) {
+            EXPECT_EQ(read.data.View(), "the old content");
+        } else {
+            EXPECT_EQ(read.error->reason, os::ErrorText(ERROR_SHARING_VIOLATION));
+        }
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_FALSE(saved->reason.isEmpty());
+        EXPECT_EQ(Contents(f), "the old content");
+        EXPECT_EQ(Entries(), QStringList{"held.txt"});
+
+        // Let go of, the file is saved.
+        EXPECT_FALSE(BinaryStream::WriteAll(f, MemoryBlock::FromString("new")).has_value());
+        EXPECT_EQ(Contents(f), "new");
+        QFile::remove(f.NativePath());
+    }
+}
+
+// Places that are not there: a network share, a drive, a folder that was
+// removed. Opening and saving say why, and nothing is made.
+TEST_F(WindowsFiles, PlacesThatAreNotThere) {
+    QString drive;
+    for (char letter = 'Z'; letter >= 'D' && drive.isEmpty(); --letter)
+        if (!(GetLogicalDrives() & (1u << (letter - 'A')))) drive = QString("%1:\\").arg(QChar(letter));
+    ASSERT_FALSE(drive.isEmpty());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("gone"));
+    ASSERT_TRUE(QDir(dir.path()).rmdir("gone"));
+    const FolderItem share("\\\\no-such-server\\share\\folder\\file.txt");
+    EXPECT_EQ(share.NativePath(), "\\\\no-such-server\\share\\folder\\file.txt");
+    EXPECT_EQ(share.Parent().NativePath(), "\\\\no-such-server\\share\\folder");
+    for (const FolderItem& f : {share, FolderItem(drive + "file.txt"), Item("gone/file.txt")}) {
+        SCOPED_TRACE(f.NativePath().toStdString());
+        EXPECT_FALSE(f.Exists());
+        const ReadResult read = BinaryStream::ReadAll(f);
+        ASSERT_FALSE(read.Ok());
+        EXPECT_FALSE(read.error->reason.isEmpty());
+        const auto saved = BinaryStream::WriteAll(f, MemoryBlock::FromString("data"));
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_FALSE(saved->reason.isEmpty());
+        EXPECT_FALSE(f.Exists());
+    }
+}
+
+} // namespace
