@@ -240,7 +240,8 @@ TEST(FileErrors, NotRegularFilesAreRefusedAndLeaveEverythingAsItWas) {
 TEST(FileErrors, SaveOntoWhatIsNotARegularFileIsRefused) {
     TempFolder folder;
 #ifdef _WIN32
-    const std::vector<std::string> targets{folder.File("NUL")};  // the null device, in every folder
+    // Names kept for devices, in every folder, also with an extension.
+    const std::vector<std::string> targets{folder.File("NUL"), folder.File("nul.txt"), folder.File("COM1")};
 #else
     std::vector<std::string> targets{folder.File("fifo"), folder.File("socket"), folder.File("link to the fifo")};
     ASSERT_EQ(::mkfifo(targets[0].c_str(), 0600), 0);

@@ -98,6 +98,22 @@ TEST_F(WindowsFiles, FileHeldByAnotherProgram) {
     }
 }
 
+// Names the system takes for a device in any folder, also with an extension:
+// nothing is read from the device, nothing written to it, and no file is made.
+TEST_F(WindowsFiles, DeviceNamesAreNeitherReadNorWritten) {
+    for (const char* name : {"NUL", "nul.txt", "Con", "con.log", "AUX", "aux.txt", "PRN", "COM1", "com1 .bin", "LPT1.txt"}) {
+        SCOPED_TRACE(name);
+        const FolderItem f = Item(QString::fromLatin1(name));
+        const ReadResult read = BinaryStream::ReadAll(f);
+        ASSERT_FALSE(read.Ok());
+        EXPECT_EQ(read.error->step, FileError::Step::NotRegularFile);
+        const auto saved = BinaryStream::WriteAll(f, MemoryBlock::FromString("data"));
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->step, FileError::Step::NotRegularFile);
+        EXPECT_EQ(Entries(), QStringList{});
+    }
+}
+
 // Places that are not there: a network share, a drive, a folder that was
 // removed. Opening and saving say why, and nothing is made.
 TEST_F(WindowsFiles, PlacesThatAreNotThere) {

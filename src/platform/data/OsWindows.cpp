@@ -202,6 +202,13 @@ int Stat(const QString& path, FileFacts& out) {
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const int e = Last();
+        // A name kept for a device is one, also where the device is missing or
+        // refuses to be opened (a console without one, a port in use): no file of
+        // that name is made that other programs could not open.
+        if (MayNameDevice(QDir::toNativeSeparators(path))) {
+            out.kind = FileFacts::Kind::Other;
+            return 0;
+        }
         return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? 0 : e;
     }
     const int e = StatHandle(reinterpret_cast<Handle>(h), out);
