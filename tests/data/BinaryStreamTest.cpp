@@ -488,6 +488,46 @@ TEST_F(Files, EveryNameIsSavedAndReadAsItself) {
     }
 }
 
+// A read-only file in a folder that takes new files is saved over, as a rename
+// does it on Linux: the new bytes take its place and it stays read-only. With a
+// second name it is written in place, which a read-only file refuses.
+TEST_F(Files, ReadOnlyFileIsReplacedAndStaysReadOnly) {
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    auto writable = [](const FolderItem& f) {
+        return (fs::status(f.NativePath().toStdWString()).permissions() & fs::perms::owner_write) != fs::perms::none;
+    };
+    const FolderItem single = Item("single/locked.txt"), linked = Item("linked/locked.txt");
+    for (const FolderItem& f : {single, linked}) {
+        ASSERT_TRUE(QDir().mkpath(f.Parent().NativePath()));
+        Put(f, "old");
+        fs::permissions(f.NativePath().toStdWString(), readOnly);
+    }
+    fs::create_hard_link(linked.NativePath().toStdWString(), Item("linked/second name").NativePath().toStdWString());
+    auto save = [&] {
+        std::string wrong;
+        const auto replaced = BinaryStream::WriteAll(single, MemoryBlock::FromString("new content"));
+        if (replaced) wrong += "not saved: " + replaced->reason.toStdString() + "; ";
+        if (Contents(single) != "new content") wrong += "the new content is not in place; ";
+        const auto inPlace = BinaryStream::WriteAll(linked, MemoryBlock::FromString("new content"));
+        if (!inPlace || inPlace->reason != Reason(os::Failure::AccessDenied)) wrong += "a save in place was not refused; ";
+        if (Contents(linked) != "old") wrong += "the file with a second name changed; ";
+        if (writable(single) || writable(linked)) wrong += "a file is no longer read-only; ";
+        return wrong;
+    };
+#ifdef _WIN32
+    EXPECT_EQ(save(), "");
+#else
+    fs::permissions(dir.path().toStdString(), fs::perms(0755));
+    for (const FolderItem& f : {single, linked}) fs::permissions(f.Parent().NativePath().toStdString(), fs::perms(0777));
+    const Outcome outcome = WherePermissionsBind(save);
+    if (!outcome.ran) GTEST_SKIP() << outcome.said;
+    EXPECT_EQ(outcome.said, "");
+#endif
+    EXPECT_EQ(QDir(single.Parent().NativePath()).entryList(QDir::Files), QStringList{"locked.txt"});
+    EXPECT_EQ(QDir(linked.Parent().NativePath()).entryList(QDir::Files), (QStringList{"locked.txt", "second name"}));
+    for (const FolderItem& f : {single, linked}) fs::permissions(f.NativePath().toStdWString(), fs::perms::owner_write, fs::perm_options::add);
+}
+
 // A large file that is open (mapped) is saved back to its own path, replaced or,
 // with a second name, written in place; the bytes saved are new ones or the
 // open block itself, and another thread reads the open block all the while.

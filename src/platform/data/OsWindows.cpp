@@ -259,6 +259,11 @@ int CreateNew(const QString& path, bool ownerOnly, Handle& out) {
 }
 
 int OpenForUpdate(const QString& path, Handle& out) {
+    // The read-only attribute binds every user, even where the system would let
+    // this one write (Wine run by root).
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return ERROR_ACCESS_DENIED;
     HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
@@ -302,8 +307,8 @@ int Resize(Handle h, std::uint64_t size) {
 int SyncData(Handle h) { return FlushFileBuffers(H(h)) ? 0 : Last(); }
 
 int KeepOwnerAndMode(Handle h, const FileFacts& from) {
-    // Owner and access rules come with the replacement (ReplaceFileW); only the read-only
-    // and hidden attributes are carried here.
+    // Owner and access rules come with the replacement (ReplaceFileW), and the
+    // read-only attribute with Replace; the hidden, system and archive ones are carried here.
     FILE_BASIC_INFO info {};
     if (!GetFileInformationByHandleEx(H(h), FileBasicInfo, &info, sizeof info))
         return Last();
@@ -336,14 +341,11 @@ BOOL ReplaceKeepingBackup(const QString& target, const QString& replacement, con
     }
     return ReplaceFileW(Wide(target).c_str(), Wide(replacement).c_str(), Wide(backup).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
 }
-} // namespace
 
-void SetReplaceFaultForTests(ReplaceFault fault) { gReplaceFault = fault; }
-
-int Replace(const QString& from, const QString& to) {
-    // ReplaceFileW keeps the target's owner, access rules and attributes; it needs an
-    // existing target. It is given a backup name: without one, a failure part-way can
-    // leave the old file gone, and the caller would then remove the only new copy.
+int ReplaceWritable(const QString& from, const QString& to) {
+    // ReplaceFileW keeps the target's owner and access rules; it needs an existing
+    // target. It is given a backup name: without one, a failure part-way can leave
+    // the old file gone, and the caller would then remove the only new copy.
     const QString backup = from + QLatin1Char('~');
     if (ReplaceKeepingBackup(to, from, backup)) {
         DeleteFileW(Wide(backup).c_str());
@@ -362,6 +364,27 @@ int Replace(const QString& from, const QString& to) {
     const int again = Last();
     MoveFileExW(Wide(backup).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH);
     return again;
+}
+} // namespace
+
+void SetReplaceFaultForTests(ReplaceFault fault) { gReplaceFault = fault; }
+
+int Replace(const QString& from, const QString& to) {
+    // A read-only target refuses to be replaced. As a rename does on POSIX in a
+    // folder that takes new files, its place is taken all the same, and the file
+    // there, new or (after a failure) old, is read-only again.
+    const std::wstring target = Wide(to);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly && !SetFileAttributesW(target.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
+        return Last();
+    const int e = ReplaceWritable(from, to);
+    if (readOnly) {
+        const DWORD now = GetFileAttributesW(target.c_str());
+        if (now != INVALID_FILE_ATTRIBUTES)
+            SetFileAttributesW(target.c_str(), now | FILE_ATTRIBUTE_READONLY);
+    }
+    return e;
 }
 
 int Remove(const QString& path) { return DeleteFileW(Wide(path).c_str()) ? 0 : Last(); }
