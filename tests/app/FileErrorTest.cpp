@@ -335,9 +335,6 @@ TEST(FileErrors, SaveThroughALinkToAMissingFile) {
 // A name as long as a name may be (255 bytes) is saved, new or over an
 // existing file, with no temporary file left over.
 TEST(FileErrors, SaveUnderTheLongestName) {
-#ifdef _WIN32
-    GTEST_SKIP() << "a path past 260 characters needs long-path support on Windows";
-#else
     std::string accented;
     for (int i = 0; i < 125; ++i) accented += "\xc3\xa9";  // two bytes each
     for (const std::string& name : {std::string(251, 'n') + ".txt", accented + ".txt"})
@@ -354,7 +351,6 @@ TEST(FileErrors, SaveUnderTheLongestName) {
             EXPECT_EQ(ReadFile(target), "saved");
             EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{name});
         }
-#endif
 }
 
 // A file that changes while it is read (grows, shrinks, is rewritten or
