@@ -435,6 +435,38 @@ TEST(FileErrors, SaveOverTheOpenLargeFile) {
     }
 }
 
+// The open file deleted, or another file put in its place, by another program:
+// a save to its path writes the bytes that were opened, whether they were
+// copied (small) or are read where they lay on disk (large).
+TEST(FileErrors, SaveAfterTheOpenFileWasDeletedOrReplaced) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lets no other program delete or replace a file the program has open";
+#else
+    const ::test::StreamHooks hooks;
+    hooks.MapFrom(64 * 1024);
+    for (const std::size_t size : {std::size_t(100), std::size_t(1) << 20})
+        for (const bool replaced : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, " + (replaced ? "replaced" : "deleted"));
+            TempFolder folder;
+            const std::string path = folder.File("opened.txt");
+            const std::string opened(size, 'o');
+            WriteFile(path, opened);
+            AppDriver d;
+            d.Open(path);
+            ASSERT_EQ(d.Status(), "File '" + path + "' loaded.");
+            fs::remove(path);
+            if (replaced) {
+                WriteFile(folder.File("other.txt"), "another program's file");
+                fs::rename(folder.File("other.txt"), path);
+            }
+            d.Save(path);
+            EXPECT_EQ(d.Status(), "File successfully written.");
+            EXPECT_TRUE(ReadFile(path) == opened);
+            EXPECT_TRUE(d.Buffer() == opened);
+        }
+#endif
+}
+
 // Memory that runs out in a command is reported as such, and buffer, views and
 // undo stack are as before the command.
 TEST(FileErrors, OutOfMemoryInACommandChangesNothing) {
