@@ -113,14 +113,15 @@ TEST_P(StringConversion, Conversions) {
 // Text that arrives in pieces (the text model's) converts as the whole text
 // does, however the pieces cut its characters, and counts what became "?".
 TEST(String, PiecewiseEncodingMatchesTheWholeText) {
-    const std::string text = LongUtf8() + "\r\n\xC2\xA0z";
+    // Long ASCII runs too: single-byte encodings hand those on as they are.
+    const std::string text = std::string(5000, 'a') + LongUtf8() + std::string(9000, 'b') + "\r\n\xC2\xA0z";
     const QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const std::vector<std::pair<TextEncoding, std::uint64_t>> cases = {
         {Encodings::UTF8(), 0},    {Encodings::UTF16LE(), 0}, {Encodings::UTF16BE(), 0}, {Encodings::UTF32LE(), 0},
         {Encodings::UTF32BE(), 0}, {Encodings::ANSI(), 40},   {Encodings::ASCII(), 121},
     };
     for (const auto& [to, replaced] : cases) {
-        for (std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(7), text.size()}) {
+        for (std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(7), std::size_t(4999), text.size()}) {
             std::string out;
             Utf8Encoder encoder(to, [&](std::span<const std::uint8_t> p) { out.append(reinterpret_cast<const char*>(p.data()), p.size()); });
             for (std::size_t i = 0; i < text.size(); i += piece)

@@ -331,6 +331,20 @@ MemoryBlock EncodeText(QStringView text, const TextEncoding& e) {
 namespace {
 
 constexpr std::size_t kEncoderChunk = 64 * 1024;
+// ASCII runs at least this long go to a single-byte sink as they are, not through the chunk.
+constexpr std::size_t kDirectRun = 4096;
+
+// The length of the run of ASCII bytes that starts at p, eight at a time.
+std::size_t AsciiRun(const std::uint8_t* p, std::size_t n) {
+    std::size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + j, 8);
+        if (w & 0x8080808080808080ull) break;
+    }
+    while (j < n && p[j] < 0x80) ++j;
+    return j;
+}
 
 } // namespace
 
@@ -411,10 +425,15 @@ void Utf8Encoder::Write(std::span<const std::uint8_t> in) {
     }
     while (i < n) {
         if (p[i] < 0x80) {
-            std::size_t j = i + 1;
-            while (j < n && p[j] < 0x80) ++j;
-            PutAscii(p + i, j - i);
-            i = j;
+            const std::size_t run = AsciiRun(p + i, n - i);
+            if (run >= kDirectRun && to_.CodeUnitSize() == 1) {
+                // ASCII is the same bytes in ANSI and ASCII: no copy through the chunk.
+                Flush();
+                sink_({p + i, run});
+            } else {
+                PutAscii(p + i, run);
+            }
+            i += run;
             continue;
         }
         char32_t c;
