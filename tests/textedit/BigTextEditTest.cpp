@@ -140,6 +140,37 @@ TEST_F(BigTextEditTest, KeyboardSelectionAndClipboard) {
     EXPECT_EQ(edit->selectedText().Size(), text().size());
 }
 
+// The clipboard gets the selected bytes as UTF-8 text, whether the selection
+// lies in the text as set, in typed text, or across both.
+TEST_F(BigTextEditTest, CopyTakesTheSelectedBytesWhereverTheyLie) {
+    const std::string original = "ab\xC3\xA9" "cd\xFF" "ef\r\ngh";
+    struct Case {
+        std::string typed; // typed after "ab" first, if any
+        qint64 anchor, cursor;
+    };
+    const Case cases[] = {
+        {"", 0, qint64(original.size())}, // all of the text as set
+        {"", 4, 2},                        // inside it, backwards, from a character's middle
+        {"", 3, 9},
+        {"XY", 1, 6},                      // across the text as set and the typed text
+        {"XY", 2, 4},                      // the typed text alone
+    };
+    for (const Case& c : cases) {
+        set(original);
+        if (!c.typed.empty()) {
+            edit->setSelection(2, 2);
+            keys(QString::fromStdString(c.typed));
+        }
+        edit->setSelection(c.anchor, c.cursor);
+        // Worked out aside: reading the whole text would join its pieces into one.
+        const std::string all = original.substr(0, 2) + c.typed + original.substr(2);
+        const std::string bytes = all.substr(std::min(c.anchor, c.cursor), std::abs(c.cursor - c.anchor));
+        key(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(bytes.data(), qsizetype(bytes.size())))
+            << c.typed << " " << c.anchor << ".." << c.cursor;
+    }
+}
+
 TEST_F(BigTextEditTest, UndoAndRedoRestoreExactBytes) {
     const std::string original("x\r\ny\rz\0", 7);
     set(original);

@@ -125,9 +125,19 @@ void BigTextEdit::insertTyped(std::string_view bytes, bool typing) {
 
 void BigTextEdit::copy() const {
     if (!hasSelection()) return;
-    const platform::MemoryBlock bytes = selectedText();
-    QGuiApplication::clipboard()->setText(QString::fromUtf8(reinterpret_cast<const char*>(bytes.Data()),
-                                                            static_cast<qsizetype>(bytes.Size())));
+    const std::uint64_t s0 = std::min(anchor_, cursor_), s1 = std::max(anchor_, cursor_);
+    // A selection that lies in one piece (all of an unedited text, say) is converted
+    // where it lies; only one that spans pieces is first gathered into one block.
+    const std::vector<Span> spans = doc_->spans(s0, s1 - s0);
+    platform::MemoryBlock gathered;
+    const char* bytes = nullptr;
+    if (spans.size() == 1) {
+        bytes = reinterpret_cast<const char*>(spans.front().buffer->data() + spans.front().start);
+    } else {
+        gathered = selectedText();
+        bytes = reinterpret_cast<const char*>(gathered.Data());
+    }
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(bytes, static_cast<qsizetype>(s1 - s0)));
 }
 
 void BigTextEdit::cut() {
