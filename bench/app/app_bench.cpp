@@ -6,6 +6,7 @@
 //   app_bench [MiB]          runs both kinds, each in a process of its own
 //   app_bench --typing [small MiB] [large MiB] [keys]   key press to repaint, two texts side by side
 //   app_bench --kind text|binary MiB folder    (one kind; used by the above)
+//   app_bench --commands [MiB] [rounds] [codecs|digests|views]   every command on a large text against its kernel or lower bound
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,15 +18,27 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+#include <QToolButton>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <QKeyEvent>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include "AppDriver.h"
+#include "platform/codecs/Codecs.h"
+#include "platform/crypto/Digest.h"
+#include "workbench/TextDetection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextArea.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/textedit/BigTextEdit.h"
+#include "platform/textedit/TextDocument.h"
 
 namespace {
 
@@ -209,6 +222,168 @@ int RunTyping(std::size_t smallMiB, std::size_t largeMiB, int rounds, const std:
     return 0;
 }
 
+// Resets the peak resident memory to what is resident now.
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Every command a user has, on one large text, each against what it cannot do
+// without: its kernel over the same bytes, or for commands that only move
+// blocks around nothing at all (their row shows the time itself). The rounds
+// interleave command and reference; the medians count. Memory: the most the
+// command adds to what was resident before it, per byte of the text.
+struct CommandRow {
+    std::string name;
+    std::string reference;
+    std::vector<double> command, kernel;
+    double extra = 0; // most memory added, bytes
+};
+
+int RunCommands(std::size_t mib, int rounds, const std::string& only, const std::string& folder) {
+    const bool codecs = only.empty() || only == "codecs", digests = only.empty() || only == "digests",
+               views = only.empty() || only == "views";
+    const std::string input = folder + "/commands.txt";
+    MakeInput(input, "text", mib << 20);
+    const std::string data = tarnex::test::ReadFile(input);
+    const auto bytes = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+    AppDriver d;
+    d.Open(input);
+    std::vector<CommandRow> rows;
+    auto row = [&](const std::string& name) -> CommandRow& {
+        for (CommandRow& r : rows)
+            if (r.name == name) return r;
+        rows.push_back({name, {}, {}, {}, 0});
+        return rows.back();
+    };
+    // Times `command` and its reference (none: a lower bound of nothing), alternating which goes first.
+    int turn = 0;
+    auto measure = [&](const std::string& name, const std::string& reference, const std::function<void()>& command,
+                       const std::function<void()>& kernel) {
+        CommandRow& r = row(name);
+        r.reference = reference;
+        auto timeKernel = [&] {
+            if (!kernel) return;
+            const auto start = Clock::now();
+            kernel();
+            r.kernel.push_back(Seconds(start));
+        };
+        if (turn++ % 2) timeKernel();
+        // What the previous command left to the background (the index of a new text) is done first.
+        if (auto* edit = dynamic_cast<platform::textedit::BigTextEdit*>(d.Editor()))
+            while (!edit->document().indexReady()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        tarnex::test::Settle();
+        const double resident = ResidentKiB();
+        ResetPeak();
+        const auto start = Clock::now();
+        command();
+        r.command.push_back(Seconds(start));
+        r.extra = std::max(r.extra, (PeakMiB() * 1024 - resident) * 1024);
+        if (turn % 2) timeKernel();
+    };
+    auto undo = [&](const std::string& after) { measure("  undo after " + after, "nothing", [&] { d.Click("tbUndo"); }, {}); };
+    // Keys on the shown text, with the window active, repainted before the clock stops.
+    auto editorKey = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* editor = d.Editor();
+        editor->setFocus();
+        QTest::keyClick(editor, key, modifiers);
+        tarnex::test::Settle();
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(editor)) area->viewport()->repaint();
+    };
+    auto expectStatus = [&](const std::string& status) {
+        if (d.Status() != status) throw std::runtime_error("unexpected status: " + d.Status());
+    };
+
+    for (int round = 0; round < rounds; ++round) {
+        for (const auto& c : codecs ? platform::codecs::AllCodecs() : std::span<const platform::codecs::CodecInfo>()) {
+            const std::string name(c.encodeCaption), back(c.decodeCaption);
+            platform::MemoryBlock encoded;
+            measure("encode " + name, "its kernel", [&] { d.Choose("tbEncode", name); },
+                    [&] { encoded = c.encode(bytes); });
+            expectStatus("Data successfully encoded.");
+            platform::MemoryBlock decoded;
+            measure("decode " + back, "its kernel", [&] { d.Choose("tbDecode", back); },
+                    [&] { decoded = c.decode(encoded.Span()).Bytes(); });
+            expectStatus("Data successfully decoded.");
+            undo("decode");
+            undo("encode");
+        }
+        for (const auto& a : digests ? platform::crypto::Algorithms() : std::span<const platform::crypto::DigestAlgorithm>()) {
+            const std::string name(a.caption);
+            measure("hash " + name, "its digest", [&] { d.HashShown(name); }, [&] { (void)a.hash(bytes); });
+        }
+        if (!views) continue;
+        // The text and encoding detection that opening and Undo run on the data.
+        const platform::MemoryBlock block = platform::MemoryBlock::FromString(data);
+        measure("open", "text and encoding detection",
+                [&] { d.Open(input); },
+                [&] {
+                    (void)tarnex::IsBinaryData(block);
+                    (void)tarnex::DetectEncoding(platform::String(block));
+                });
+        undo("open");
+        measure("wrap on", "nothing", [&] { d.Click("tbWrapText"); }, {});
+        measure("scroll to the end, wrapped", "nothing", [&] { editorKey(Qt::Key_End, Qt::ControlModifier); }, {});
+        measure("scroll to the start, wrapped", "nothing", [&] { editorKey(Qt::Key_Home, Qt::ControlModifier); }, {});
+        measure("wrap off", "nothing", [&] { d.Click("tbWrapText"); }, {});
+        measure("scroll to the end", "nothing", [&] { editorKey(Qt::Key_End, Qt::ControlModifier); }, {});
+        QWidget* window = d.WindowWidget();
+        const QSize size = window->size();
+        measure("resize the window", "nothing", [&] {
+            window->resize(size + QSize(120, 80));
+            tarnex::test::Settle();
+            window->repaint();
+        }, {});
+        window->resize(size);
+        measure("select all and copy", "QString::fromUtf8 of the bytes", [&] {
+            editorKey(Qt::Key_A, Qt::ControlModifier);
+            editorKey(Qt::Key_C, Qt::ControlModifier);
+        }, [&] { (void)QString::fromUtf8(data.data(), static_cast<qsizetype>(data.size())); });
+        const QString clip = QGuiApplication::clipboard()->text();
+        if (std::size_t(clip.size()) != data.size()) throw std::runtime_error("copy copied something else");
+        measure("paste it over the selection", "QString::toUtf8 of the text", [&] {
+            editorKey(Qt::Key_V, Qt::ControlModifier);
+        }, [&] { (void)clip.toUtf8(); });
+        measure("type a character", "nothing", [&] { d.Type("!"); }, {});
+        const std::string saved = folder + "/saved.txt";
+        measure("save the edited text", "write, flush and rename", [&] { d.Save(saved); }, [&] {
+            const std::string temporary = folder + "/reference.tmp";
+            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            for (std::size_t at = 0; at < data.size();) {
+                const ssize_t n = ::write(fd, data.data() + at, data.size() - at);
+                if (n <= 0) break;
+                at += std::size_t(n);
+            }
+            ::fdatasync(fd);
+            ::close(fd);
+            std::rename(temporary.c_str(), (folder + "/reference.txt").c_str());
+        });
+        expectStatus("File successfully written.");
+        measure("encode the edited text", "Base64 kernel", [&] { d.Click("tbEncode"); },
+                [&] { (void)platform::codecs::AllCodecs()[0].encode(bytes); });
+        undo("encode of the edited text");
+        measure("save the unedited text", "write, flush and rename", [&] { d.Save(saved); }, {});
+        for (const char* name : {"UTF16", "ASCII", "Ansi", "UTF8"})
+            measure(std::string("footer: convert to ") + name, "nothing", [&] { d.ChooseFooterEncoding(name); }, {});
+        // Back to the file as loaded for the next round.
+        d.Open(input);
+    }
+
+    std::printf("%zu MiB text, %d round(s); medians; memory: most added during the command per byte of the text\n", mib,
+                rounds);
+    std::printf("%-40s %10s %10s %7s %9s  %s\n", "command", "ms", "ref ms", "ratio", "mem/size", "reference");
+    for (const CommandRow& r : rows) {
+        const double c = Median(r.command) * 1e3, k = Median(r.kernel) * 1e3;
+        if (r.kernel.empty())
+            std::printf("%-40s %10.2f %10s %7s %9.2f  %s\n", r.name.c_str(), c, "-", "-", r.extra / double(data.size()),
+                        r.reference.c_str());
+        else
+            std::printf("%-40s %10.2f %10.2f %7.2f %9.2f  %s\n", r.name.c_str(), c, k, c / k, r.extra / double(data.size()),
+                        r.reference.c_str());
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
 double TimeShell(const std::string& command) {
     const auto start = Clock::now();
     if (std::system(command.c_str()) != 0)
@@ -230,6 +405,20 @@ int main(int argc, char** argv) {
         {
             tarnex::test::TempFolder folder;
             rc = RunTyping(smallMiB, largeMiB, rounds, folder.Path());
+        }
+        std::fflush(stdout);
+        std::_Exit(rc);
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--commands") {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        QLoggingCategory::setFilterRules(QStringLiteral("tarnex.debug=false"));
+        const std::size_t mib = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 64;
+        const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+        int rc = 0;
+        {
+            tarnex::test::TempFolder folder;
+            rc = RunCommands(mib, rounds, argc > 4 ? argv[4] : "", folder.Path());
         }
         std::fflush(stdout);
         std::_Exit(rc);
