@@ -207,40 +207,41 @@ void ToolButton::Sync() {
         if (!button)
             return;
         button->setPopupMode(QToolButton::MenuButtonPopup);
-        QMenu* menu = button->menu();
-        if (!menu) {
-            // Filled afresh each time it opens, from the item's current DropDownMenu.
-            menu = new QMenu(button);
-            button->setMenu(menu);
-            // A choice reaches the item's action: from the menu itself, or triggered
-            // by assistive technology while the menu is open, which then closes it
-            // and lets the request return before the command runs.
-            auto choices = std::make_shared<std::vector<QMetaObject::Connection>>();
-            QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, choices] {
-                for (const auto& connection : *choices)
-                    QObject::disconnect(connection);
-                choices->clear();
-                menu->clear();
-                if (!dropDownMenu_)
-                    return;
-                for (std::size_t i = 0; i < dropDownMenu_->Count(); ++i) {
-                    QAction* action = dropDownMenu_->Item(i)->Action();
-                    menu->addAction(action);
-                    choices->push_back(QObject::connect(action, &QAction::triggered, menu, [this, menu, action] {
-                        if (!menu->isVisible()) {
-                            RaiseDropDownChoice(action);
-                            return;
-                        }
-                        menu->hide();
-                        QTimer::singleShot(0, menu, [this, action] { RaiseDropDownChoice(action); });
-                    }));
-                }
-            });
-            QObject::connect(menu, &QMenu::aboutToHide, button, [button] {
-                QTimer::singleShot(0, button, [button] { DropHoverUnlessUnderPointer(button); });
-            });
-        }
+        if (!button->menu())
+            AttachDropDownMenu(button);
     }
+}
+
+void ToolButton::AttachDropDownMenu(QToolButton* button) {
+    auto* menu = new QMenu(button);
+    button->setMenu(menu);
+    // A choice reaches the item's action: from the menu itself, or triggered
+    // by assistive technology while the menu is open, which then closes it
+    // and lets the request return before the command runs.
+    auto choices = std::make_shared<std::vector<QMetaObject::Connection>>();
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, choices] {
+        for (const auto& connection : *choices)
+            QObject::disconnect(connection);
+        choices->clear();
+        menu->clear();
+        if (!dropDownMenu_)
+            return;
+        for (std::size_t i = 0; i < dropDownMenu_->Count(); ++i) {
+            QAction* action = dropDownMenu_->Item(i)->Action();
+            menu->addAction(action);
+            choices->push_back(QObject::connect(action, &QAction::triggered, menu, [this, menu, action] {
+                if (!menu->isVisible()) {
+                    RaiseDropDownChoice(action);
+                    return;
+                }
+                menu->hide();
+                QTimer::singleShot(0, menu, [this, action] { RaiseDropDownChoice(action); });
+            }));
+        }
+    });
+    QObject::connect(menu, &QMenu::aboutToHide, button, [button] {
+        QTimer::singleShot(0, button, [button] { DropHoverUnlessUnderPointer(button); });
+    });
 }
 
 void ToolButton::RaiseDropDownChoice(QAction* action) {

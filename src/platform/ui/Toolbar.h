@@ -13,6 +13,7 @@
 #include "platform/ui/Picture.h"
 
 class QAction;
+class QToolButton;
 class QWidget;
 
 namespace platform {
@@ -93,6 +94,8 @@ protected:
 
 private:
     friend class Toolbar;
+    // Gives the button a menu that is filled from DropDownMenu each time it opens.
+    void AttachDropDownMenu(QToolButton* button);
     void RaiseDropDownChoice(QAction* action);
     std::int64_t style_ = Styles::PushButton;
     bool pushed_ = false;
