@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QPalette>
 #include <QTest>
 #include <QToolButton>
@@ -156,6 +157,19 @@ TEST(Editing, WrapKeepsTextAndBuffer) {
     EXPECT_EQ(d.Text(), before + "!");
 }
 
+TEST(Editing, KeysTypedAfterAWrapSwitchGoIntoTheShownText) {
+    AppDriver d;
+    d.Type("abc");
+    for (const char* key : {"X", "Y"}) {  // switched to wrapped lines, then back
+        d.Click("tbWrapText");
+        ASSERT_EQ(QApplication::focusWidget(), d.Editor());
+        QTest::keyClicks(QApplication::focusWidget(), key);
+        Settle();
+        EXPECT_NE(d.Text().find(key), std::string::npos) << key;
+        EXPECT_EQ(d.Buffer(), d.Text());
+    }
+}
+
 TEST(Undo, KeepsTheNewest26SnapshotsAndRecallsEachIntoItsView) {
     AppDriver d;
     d.Type("a");
@@ -281,6 +295,33 @@ TEST(BinaryView, WrapAndFooterEncodingLeaveTheBinaryBufferAlone) {
 
     d.Save(folder.File("out.png"));
     EXPECT_EQ(ReadFile(folder.File("out.png")), kPng);
+}
+
+TEST(BinaryView, KeysTypedWhileItShowsChangeNoHiddenText) {
+    AppDriver d;
+    const std::string base64 = QByteArray::fromStdString(kPng).toBase64().toStdString();
+    d.Paste(base64);
+    d.Click("tbDecode");
+    ASSERT_TRUE(d.BinaryViewShown());
+
+    // Select All, Delete, a typed letter and Edit > Paste reach no text that nobody sees.
+    QGuiApplication::clipboard()->setText("pasted");
+    d.Shortcut(Qt::Key_A, Qt::ControlModifier);
+    d.Key(Qt::Key_Delete);
+    d.Key(Qt::Key_X);
+    d.Shortcut(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(d.Text(), base64);
+    EXPECT_EQ(d.Buffer(), kPng);
+    d.Click("tbDecode");  // decodes the text that was decoded before
+    EXPECT_EQ(d.Buffer(), kPng);
+
+    // Once the text shows again, typing goes into it.
+    d.Click("tbUndo");
+    d.Click("tbUndo");
+    ASSERT_TRUE(d.TextViewShown());
+    d.Key(Qt::Key_End, Qt::ControlModifier);
+    d.Key(Qt::Key_Exclam);
+    EXPECT_EQ(d.Text(), base64 + "!");
 }
 
 TEST(Footer, EncodingChoiceConvertsTheShownTextAndIsTheEncodingFromThenOn) {

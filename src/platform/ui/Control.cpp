@@ -195,11 +195,49 @@ const PropertyTable& Control::ClassProperties() {
     return table;
 }
 
+namespace {
+
+constexpr const char* kFocusLetGo = "platformFocusLetGo";
+
+bool Within(const QWidget* w, const QWidget* root) { return w && (w == root || root->isAncestorOf(w)); }
+
+// The first control of `root`, itself included, that a click could give the focus.
+QWidget* FocusTakerIn(QWidget* root) {
+    const auto takes = [](const QWidget* w) {
+        return !w->focusProxy() && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus);
+    };
+    if (takes(root))
+        return root;
+    for (QWidget* child : root->findChildren<QWidget*>())
+        if (takes(child))
+            return child;
+    return nullptr;
+}
+
+} // namespace
+
 void Control::Visible(bool value) {
     visible_ = value;
     // A widget without a parent would become a window of its own: it shows once placed.
-    if (QWidget* w = Widget(); w && w->parentWidget())
-        w->setVisible(value);
+    QWidget* w = Widget();
+    if (!w || !w->parentWidget())
+        return;
+    QWidget* window = w->window();
+    w->setVisible(value);
+    if (!value) {
+        // Qt moves the focus on to the next control that takes it; where there is none
+        // it stays here, and keys would edit a text that nobody sees. It is let go
+        // instead, for the next control shown in the window.
+        if (Within(window->focusWidget(), w)) {
+            window->focusWidget()->clearFocus();
+            window->setProperty(kFocusLetGo, true);
+        }
+    } else if (window->property(kFocusLetGo).toBool() && !window->focusWidget()) {
+        if (QWidget* taker = FocusTakerIn(w)) {
+            window->setProperty(kFocusLetGo, false);
+            taker->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 bool Control::Enabled() const { return impl_->enabled; }
