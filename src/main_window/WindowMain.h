@@ -115,8 +115,15 @@ private:
     // `Encoding`, the mark the loaded text had (or `Encoding` needs), its own line ends.
     ShownText ShownTextOfView() const;
     TextBytesRule BytesRule() const { return {Encoding, mTextMark}; }
-    // Hands the shown text's bytes over in pieces, read from the text as they go.
-    void WriteShownText(const platform::ByteSink& sink) const { WriteTextBytes(ShownTextOfView(), BytesRule(), sink); }
+    // Hands the shown text's bytes over in pieces, read from the text as they go;
+    // gives the number of characters written as "?" because `Encoding` cannot hold them.
+    std::uint64_t WriteShownText(const platform::ByteSink& sink) const {
+        return WriteTextBytes(ShownTextOfView(), BytesRule(), sink);
+    }
+    // The characters of the edited text that `Encoding` cannot hold (0 when the text is not edited).
+    std::uint64_t UnheldCharacters() const;
+    // Tells that `n` characters became "?"; empty for none.
+    std::string UnheldNote(std::uint64_t n) const;
     // Makes the buffer hold the shown text's bytes again after edits.
     void TakeShownTextIntoBuffer();
     // Tells the user that a command failed (the system's reason, if any, goes

@@ -25,12 +25,15 @@ namespace {
 
 String Text(const std::string& utf8) { return String::FromUtf8(utf8); }
 
+std::string Joined(const std::string& done, const std::string& note) { return note.empty() ? done : done + " " + note; }
+
 std::string Quoted(const platform::FolderItem& f) { return "'" + String::FromQString(f.NativePath()).ToUtf8() + "'"; }
 
 } // namespace
 
 void WindowMain::ToolBar_EncodeData(const String& tag) {
     WarnIfSourceChanged();
+    const std::string unheld = UnheldNote(UnheldCharacters());  // named before the encoded text is detected
     UndoStore();
     platform::SetApplicationCursor(Cursor::Wait);
     ShowStatus("Encoding data, please wait...");
@@ -45,7 +48,7 @@ void WindowMain::ToolBar_EncodeData(const String& tag) {
     ContainerBinaryData1().Visible(false);
 
     platform::SetApplicationCursor(Cursor::StandardPointer);
-    ShowStatus("Data successfully encoded.");
+    ShowStatus(Text(Joined("Data successfully encoded.", unheld)));
 }
 
 void WindowMain::ToolBar_DecodeData(const String& tag) {
@@ -78,10 +81,14 @@ void WindowMain::ToolBar_HashData(const String& tag) {
     // Edited text is hashed as it is read, piece by piece; the buffer stays as it is.
     if (!mBufferStale && mRawData.IsAbsent())
         return;
-    const MemoryBlock digest = mBufferStale ? HashData(tag.View(), [&](const platform::ByteSink& sink) { WriteShownText(sink); })
-                                            : HashData(tag.View(), mRawData);
+    std::uint64_t unheld = 0;
+    const MemoryBlock digest =
+        mBufferStale ? HashData(tag.View(), [&](const platform::ByteSink& sink) { unheld = WriteShownText(sink); })
+                     : HashData(tag.View(), mRawData);
     if (digest.IsAbsent())
         return; // not a digest's tag: nothing to show
+    if (unheld)
+        ShowStatus(Text(UnheldNote(unheld)));
     platform::ImplicitInstance<WindowShowHash>()->ShowModalWithin(*this, String(digest));
 }
 
@@ -145,9 +152,11 @@ void WindowMain::ToolBar_SaveFile() {
     ShowStatus("Writing data to file, please wait...");
     // Written through a temporary file that replaces the target only when complete.
     // Edited text is written as it is read, piece by piece; the buffer stays as it is.
+    std::uint64_t unheld = 0;
     const auto error =
-        mBufferStale ? platform::BinaryStream::WriteAll(f, [&](const platform::ByteSink& sink) { WriteShownText(sink); })
-                     : platform::BinaryStream::WriteAll(f, mRawData);
+        mBufferStale
+            ? platform::BinaryStream::WriteAll(f, [&](const platform::ByteSink& sink) { unheld = WriteShownText(sink); })
+            : platform::BinaryStream::WriteAll(f, mRawData);
     platform::SetApplicationCursor(Cursor::StandardPointer);
     if (error) {
         if (error->step == platform::FileError::Step::NotRegularFile)
@@ -156,7 +165,7 @@ void WindowMain::ToolBar_SaveFile() {
             ReportFailure(Text("Writing file " + Quoted(f) + " failed"), String::FromQString(error->reason));
         return;
     }
-    ShowStatus("File successfully written.");
+    ShowStatus(Text(Joined("File successfully written.", UnheldNote(unheld))));
 }
 
 std::int64_t WindowMain::ShowMessage(const String& message, const String& actionCaption, bool showCancel,

@@ -47,11 +47,32 @@ void WindowMain::DetectBinaryFileType() {
 }
 
 void WindowMain::UndoStore() {
-    // After edits the snapshot is the edited text's bytes, so Undo brings that text back.
+    // After edits the snapshot is the edited text's bytes, so Undo brings that text back;
+    // where `Encoding` cannot hold some of its characters, they are kept in UTF-8.
+    const bool unheld = UnheldCharacters() > 0;
+    const MemoryBlock whole = unheld ? TextBytes(ShownTextOfView(), {platform::Encodings::UTF8(), false}) : MemoryBlock();
     TakeShownTextIntoBuffer();
-    if (mRawData.IsPresent())
+    if (unheld)
+        UndoManager::This().Store(whole);
+    else if (mRawData.IsPresent())
         UndoManager::This().Store(mRawData);
     HandleToolbarButtons();
+}
+
+std::uint64_t WindowMain::UnheldCharacters() const {
+    // Only the single-byte encodings lack characters.
+    const auto kind = Encoding.GetKind();
+    if (!mBufferStale || (kind != platform::TextEncoding::Kind::ANSI && kind != platform::TextEncoding::Kind::ASCII))
+        return 0;
+    return WriteShownText([](std::span<const std::uint8_t>) {});
+}
+
+std::string WindowMain::UnheldNote(std::uint64_t n) const {
+    if (n == 0)
+        return {};
+    const std::string name = EncodingName(Encoding).ToUtf8();
+    return n == 1 ? "1 character became \"?\": " + name + " cannot hold it."
+                  : std::to_string(n) + " characters became \"?\": " + name + " cannot hold them.";
 }
 
 void WindowMain::UndoRecall() {

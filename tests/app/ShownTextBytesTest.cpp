@@ -243,6 +243,45 @@ TEST(ShownTextBytes, DecodingErrorsNameTheCharacterAndCountCharacters) {
     }
 }
 
+TEST(ShownTextBytes, CharactersTheEncodingCannotHoldAreToldWhereTheyBecomeQuestionMarks) {
+    TempFolder folder;
+    WriteFile(folder.File("cafe.txt"), "caf\xE9");
+    const struct {
+        const char* typed;
+        const char* note;
+    } cases[] = {
+        {"\xE6\xBC\xA2", "1 character became \"?\": ANSI cannot hold it."},
+        {"\xE6\xBC\xA2\xE5\xAD\x97", "2 characters became \"?\": ANSI cannot hold them."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        const std::string bytes = c.note[0] == '1' ? "caf\xE9?" : "caf\xE9??";
+        AppDriver d;
+        d.Open(folder.File("cafe.txt"));
+        ASSERT_EQ(d.EncodingName(), "ANSI");
+        d.Type(c.typed);
+
+        d.Save(folder.File("saved.txt"));
+        EXPECT_EQ(ReadFile(folder.File("saved.txt")), bytes);
+        EXPECT_EQ(d.Status(), std::string("File successfully written. ") + c.note);
+        EXPECT_EQ(d.HashShown("MD5"), Md5Hex(bytes));
+        EXPECT_EQ(d.Status(), c.note);
+        d.Click("tbEncode");
+        EXPECT_EQ(d.Text(), WrappedBase64(bytes));
+        EXPECT_EQ(d.Status(), std::string("Data successfully encoded. ") + c.note);
+        d.Click("tbUndo");  // the text as typed, characters and all
+        EXPECT_EQ(d.Text(), std::string("caf\xC3\xA9") + c.typed);
+    }
+    // Characters the encoding holds bring the plain texts.
+    AppDriver d;
+    d.Open(folder.File("cafe.txt"));
+    d.Type("\xE2\x82\xAC");
+    d.Save(folder.File("saved.txt"));
+    EXPECT_EQ(d.Status(), "File successfully written.");
+    d.Click("tbEncode");
+    EXPECT_EQ(d.Status(), "Data successfully encoded.");
+}
+
 TEST(ShownTextBytes, EditedTextStaysTextWhateverItsBytes) {
     // A mark followed by control bytes shows as text; edits keep it text, so
     // Encode reads the edited text's bytes, NUL and all.
