@@ -1,18 +1,22 @@
 // Files as Windows has them: attributes, other programs' sharing modes, device
-// names in any folder, network paths.
+// names in any folder, network paths, drives that go away.
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "StreamHooks.h"
 #include "platform/data/BinaryStream.h"
 #include "platform/data/Os.h"
 
@@ -137,6 +141,55 @@ TEST_F(WindowsFiles, PlacesThatAreNotThere) {
         EXPECT_FALSE(saved->reason.isEmpty());
         EXPECT_FALSE(f.Exists());
     }
+}
+
+// Cuts the file at `path` to `size` bytes from outside Windows, as only Wine
+// lets a test do: no Windows program can cut a file that is mapped.
+bool CutFromOutside(const QString& path, int size) {
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName)
+        return false;
+    char* name = unixName(path.toStdWString().c_str());
+    if (!name)
+        return false;
+    std::wstring command = L"/usr/bin/truncate -s " + std::to_wstring(size) + L" \"" + QString::fromLocal8Bit(name).toStdWString() + L"\"";
+    HeapFree(GetProcessHeap(), 0, name);
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process {};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    // Wine gives no handle to wait on for a program from outside Windows: the file tells when it is done.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (QFileInfo(path).size() != size && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return QFileInfo(path).size() == size;
+}
+
+// A large file is read where it lies on disk. Its bytes can go away under the
+// program (a removed drive, a lost network share): reading them then does not
+// end the program; they read as zeros, and the block tells that its file changed.
+TEST_F(WindowsFiles, MappedFileWhoseBytesGoAway) {
+    const test::StreamHooks hooks;
+    hooks.MapFrom(4096);
+    const FolderItem f = Item("mapped.bin");
+    const std::string data(1 << 20, 'x');
+    Put(f, QByteArray::fromStdString(data));
+    const ReadResult r = BinaryStream::ReadAll(f);
+    ASSERT_TRUE(r.Ok());
+    ASSERT_FALSE(r.data.SourceName().empty()) << "mapped";
+    EXPECT_EQ(r.data.Byte(0), 'x');
+    if (!CutFromOutside(f.NativePath(), 100)) GTEST_SKIP() << "only Wine lets a test take a mapped file's bytes away";
+
+    std::size_t xs = 0;
+    for (const std::uint8_t b : r.data.Span()) xs += b == 'x';
+    EXPECT_LT(xs, data.size());
+    EXPECT_EQ(r.data.Byte(data.size() - 1), 0);
+    EXPECT_TRUE(r.data.SourceChanged());
 }
 
 } // namespace

@@ -122,10 +122,12 @@ bool MappingHindersWriters(Handle h);
 // same addresses, so that later writes to the file no longer reach it and
 // closing `h` lets go of the file. On failure the mapping stays as it was.
 int MakeMappingPrivate(Handle h, const void* p, std::uint64_t size);
-// Guards a mapping against the file being cut short by another process: a read
-// past the new end finds zero bytes instead of ending the program, and the guard
-// remembers it. Returns the guard's number (0 where no other process can cut a
-// mapped file short), or -1 when no guard is free.
+// Guards a mapping against the file being cut short by another process, or its
+// bytes going away with a removed drive or a lost network share: a read past
+// the new end finds zero bytes instead of ending the program (on Windows, where
+// a view cannot be mended in part, the whole mapping reads as zeros from then
+// on), and the guard remembers it. Returns the guard's number, or -1 when no
+// guard is free.
 int GuardMapping(const void* p, std::uint64_t size);
 bool MappingCut(int guard);
 void UnguardMapping(int guard);

@@ -498,8 +498,82 @@ int MakeMappingPrivate(Handle h, const void* p, std::uint64_t size) {
     return e;
 }
 
-int GuardMapping(const void*, std::uint64_t) { return 0; }
-bool MappingCut(int) { return false; }
-void UnguardMapping(int) {}
+namespace {
+
+// Nobody can cut a mapped file short here, but its bytes can still go away: a
+// removed drive or a lost network share fails the reads of pages not in memory.
+struct MappingGuard {
+    std::atomic<std::uintptr_t> start{0};
+    std::atomic<std::uintptr_t> end{0};
+    std::atomic<bool> cut{false};
+};
+constexpr int kGuards = 64;
+MappingGuard gGuards[kGuards];
+
+// A view cannot be mended page by page: the whole view becomes zero pages at the
+// same addresses, and the read is made again.
+LONG CALLBACK ZeroLostView(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD& r = *info->ExceptionRecord;
+    // Wine reports a read of a page the file lost as an access violation.
+    if ((r.ExceptionCode != EXCEPTION_IN_PAGE_ERROR && r.ExceptionCode != EXCEPTION_ACCESS_VIOLATION)
+        || r.NumberParameters < 2 || r.ExceptionInformation[0] != 0)
+        return EXCEPTION_CONTINUE_SEARCH;
+    const auto at = static_cast<std::uintptr_t>(r.ExceptionInformation[1]);
+    for (MappingGuard& g : gGuards) {
+        const std::uintptr_t start = g.start.load(std::memory_order_acquire);
+        const std::uintptr_t end = g.end.load(std::memory_order_acquire);
+        if (start <= 1 || at < start || at >= end)
+            continue;
+        std::lock_guard lock(gMoveMutex);
+        if (g.cut.load())
+            return EXCEPTION_CONTINUE_EXECUTION;  // another thread's read already put the zeros in
+        const auto size = static_cast<SIZE_T>(end - start);
+        HANDLE zeros = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+                                          static_cast<DWORD>(std::uint64_t(size) >> 32), static_cast<DWORD>(size), nullptr);
+        if (!zeros)
+            return EXCEPTION_CONTINUE_SEARCH;
+        void* view = reinterpret_cast<void*>(start);
+        gMoving.store(true);
+        gMovedFrom.store(start);
+        gMovedTo.store(end);
+        const bool moved = UnmapViewOfFile(view) && MapViewOfFileEx(zeros, FILE_MAP_READ, 0, 0, size, view) == view;
+        gMoving.store(false);
+        CloseHandle(zeros);  // the view keeps the memory
+        if (!moved)
+            std::abort();  // the addresses are gone: the blocks there would read foreign memory
+        g.cut.store(true, std::memory_order_release);
+        return EXCEPTION_CONTINUE_EXECUTION;
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+} // namespace
+
+int GuardMapping(const void* p, std::uint64_t size) {
+    static const bool installed = AddVectoredExceptionHandler(0, ZeroLostView) != nullptr;
+    if (!installed)
+        return -1;
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    for (int i = 0; i < kGuards; ++i) {
+        std::uintptr_t expected = 0;
+        if (gGuards[i].start.compare_exchange_strong(expected, 1)) {  // claimed, not yet live
+            gGuards[i].cut.store(false);
+            gGuards[i].end.store(start + size, std::memory_order_release);
+            gGuards[i].start.store(start, std::memory_order_release);  // live once the start is set
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool MappingCut(int guard) { return guard >= 0 && gGuards[guard].cut.load(std::memory_order_acquire); }
+
+void UnguardMapping(int guard) {
+    if (guard < 0)
+        return;
+    gGuards[guard].start.store(1, std::memory_order_release);  // claimed, no longer live
+    gGuards[guard].end.store(0, std::memory_order_release);
+    gGuards[guard].start.store(0, std::memory_order_release);
+}
 
 } // namespace platform::os
