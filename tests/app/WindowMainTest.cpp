@@ -2,6 +2,8 @@
 // items' state, undo, view selection, the dialogs and quitting.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -410,6 +412,23 @@ TEST(Files, CancelledOrFolderChoiceLoadsNothing) {
 // A dropped file is always taken as a copy, whatever the source proposes, so
 // that no file manager deletes or moves the original; a source that offers
 // only a move is refused.
+TEST(Files, TypingGoesOnInTheTextThatALoadShows) {
+    TempFolder folder;
+    WriteFile(folder.File("a.txt"), "abc");
+    const std::function<void(AppDriver&)> loads[] = {
+        [&](AppDriver& d) { d.Drop(folder.File("a.txt")); },
+        [&](AppDriver& d) { d.Open(folder.File("a.txt")); },
+    };
+    for (const auto& load : loads) {
+        AppDriver d;
+        d.Type("typed before");
+        load(d);
+        d.Key(Qt::Key_End, Qt::ControlModifier);
+        d.Key(Qt::Key_D);
+        EXPECT_EQ(d.Text(), "abcd");
+    }
+}
+
 TEST(Files, DropsAreTakenAsACopy) {
     TempFolder folder;
     WriteFile(folder.File("notes.txt"), "plain text\n");

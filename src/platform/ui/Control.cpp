@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/ui/Internal.h"
 #include "platform/ui/Window.h"
@@ -214,6 +215,33 @@ QWidget* FocusTakerIn(QWidget* root) {
     return nullptr;
 }
 
+// Hides or disables `w`. Qt moves the focus from it on to the next control that
+// takes it; where there is none, the focus stays on a hidden control (keys would
+// edit a text that nobody sees) or goes nowhere. Either way it is let go, for the
+// next control that shows or is enabled in the window.
+void MakeUnusable(QWidget* w, const std::function<void()>& change) {
+    QWidget* window = w->window();
+    const bool held = Within(window->focusWidget(), w);
+    change();
+    QWidget* now = window->focusWidget();
+    if (!held || (now && !Within(now, w)))
+        return;
+    if (now)
+        now->clearFocus();
+    window->setProperty(kFocusLetGo, true);
+}
+
+// Gives the focus that was let go to `w` once it can take it.
+void TakeFocusLetGo(QWidget* w) {
+    QWidget* window = w->window();
+    if (!window->property(kFocusLetGo).toBool() || window->focusWidget())
+        return;
+    if (QWidget* taker = FocusTakerIn(w)) {
+        window->setProperty(kFocusLetGo, false);
+        taker->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 } // namespace
 
 void Control::Visible(bool value) {
@@ -222,21 +250,11 @@ void Control::Visible(bool value) {
     QWidget* w = Widget();
     if (!w || !w->parentWidget())
         return;
-    QWidget* window = w->window();
-    w->setVisible(value);
-    if (!value) {
-        // Qt moves the focus on to the next control that takes it; where there is none
-        // it stays here, and keys would edit a text that nobody sees. It is let go
-        // instead, for the next control shown in the window.
-        if (Within(window->focusWidget(), w)) {
-            window->focusWidget()->clearFocus();
-            window->setProperty(kFocusLetGo, true);
-        }
-    } else if (window->property(kFocusLetGo).toBool() && !window->focusWidget()) {
-        if (QWidget* taker = FocusTakerIn(w)) {
-            window->setProperty(kFocusLetGo, false);
-            taker->setFocus(Qt::OtherFocusReason);
-        }
+    if (value) {
+        w->setVisible(true);
+        TakeFocusLetGo(w);
+    } else {
+        MakeUnusable(w, [w] { w->setVisible(false); });
     }
 }
 
@@ -244,8 +262,15 @@ bool Control::Enabled() const { return impl_->enabled; }
 
 void Control::Enabled(bool value) {
     impl_->enabled = value;
-    if (QWidget* w = Widget())
-        w->setEnabled(value);
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    if (value) {
+        w->setEnabled(true);
+        TakeFocusLetGo(w);
+    } else {
+        MakeUnusable(w, [w] { w->setEnabled(false); });
+    }
 }
 
 void Control::InitialParent(const String& parentName) {
