@@ -74,6 +74,10 @@ void WindowMain::_CreateControls0() {
 
     auto& textView = CreateControl<ContainerTextArea>("ContainerTextArea1", S::ContainerTextArea1.view());
     textView.TextChanged.Attach([this](ContainerTextArea& sender) {
+        // The text has changed already: the buffer no longer stands for it, even
+        // when the footer and the tool items cannot follow for lack of memory.
+        if (ShowsText() && !mSwitchingWrap)
+            mBufferStale = true;
         WithEnoughMemory("change the text of", [&] { ContainerTextArea1_TextChanged(sender); });
     });
     textView.FileDropped.Attach([this](ContainerTextArea&, const platform::FolderItem& f) {

@@ -155,8 +155,9 @@ void ContainerTextArea::HandleContextmenuClick(platform::MenuItem* item) {
 void ContainerTextArea::AreaTextChange(TextArea& sender) {
     if (!sender.Visible())
         return;
-    sender.MouseCursor(platform::Cursor::IBeam);
+    // The owner hears of the edit first: the cursor can fail when memory is short.
     TextChanged.Raise(*this);
+    sender.MouseCursor(platform::Cursor::IBeam);
 }
 
 bool ContainerTextArea::AreaContextualMenuAction(TextArea& sender, platform::MenuItem& hitItem) {

@@ -27,19 +27,22 @@ void EditHistory::replaceFailed() {
 }
 
 void EditHistory::afterReplace(const TextDocument& doc, std::uint64_t pos, std::uint64_t insertedLen) {
-    // Redo is gone only once the edit has been made.
-    redo_.clear();
-    stepBegun_ = false;
-    Step& step = undo_.back();
-    step.insertedLen += insertedLen;
     // Only what was just typed is added: the run typed so far is already kept.
-    for (Span& s : keepable(doc.spans(pos, insertedLen))) {
+    // What may run out of memory comes first, so a failure leaves the step as it was.
+    std::vector<Span> added = keepable(doc.spans(pos, insertedLen));
+    Step& step = undo_.back();
+    step.inserted.reserve(step.inserted.size() + added.size());
+    for (Span& s : added) {
         if (!step.inserted.empty() && step.inserted.back().buffer == s.buffer &&
             step.inserted.back().start + step.inserted.back().len == s.start)
             step.inserted.back().len += s.len;
         else
             step.inserted.push_back(std::move(s));
     }
+    step.insertedLen += insertedLen;
+    // Redo is gone only once the edit has been made.
+    redo_.clear();
+    stepBegun_ = false;
 }
 
 std::vector<Span> EditHistory::keepable(std::vector<Span> spans) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace platform::textedit {
 
@@ -233,22 +234,42 @@ void PieceTree::insert(std::uint64_t pos, std::string_view bytes) {
     } else {
         start = added_->append(bytes);
     }
+    // Memory is taken before the tree is cut: a failure leaves the text as it was.
+    Node* piece = makeNode(bi, start, n);
     Node *left, *right;
-    split(root_, pos, left, right);
+    try {
+        split(root_, pos, left, right);
+    } catch (...) {
+        discard(piece);
+        throw;
+    }
     // Typing in a row extends the piece that ends where the typed-text buffer ended.
-    std::vector<Node*> spine;
-    for (Node* t = left; t; t = t->r) spine.push_back(t);
-    Node* last = spine.empty() ? nullptr : spine.back();
+    Node* last = left;
+    while (last && last->r) last = last->r;
     if (bi == 1 && last && last->buf == 1 && last->start + last->len == start) {
+        discard(piece);
         last->len += n;
         setPiece(last);
-        for (auto it = spine.rbegin(); it != spine.rend(); ++it) update(*it);
+        updateRightSpine(left);
         root_ = merge(left, right);
     } else {
-        root_ = merge(merge(left, makeNode(bi, start, n)), right);
+        root_ = merge(merge(left, piece), right);
     }
     joinCrLf(pos);
     joinCrLf(pos + n);
+}
+
+void PieceTree::updateRightSpine(Node* t) {
+    if (!t) return;
+    updateRightSpine(t->r);
+    update(t);
+}
+
+std::size_t PieceTree::count(const Node* t) { return t ? 1 + count(t->l) + count(t->r) : 0; }
+
+void PieceTree::discard(Node* n) {
+    delete n;
+    --nodes_;
 }
 
 std::vector<Span> PieceTree::spans(std::uint64_t pos, std::uint64_t len) const {
@@ -277,14 +298,21 @@ void PieceTree::insert(std::uint64_t pos, const std::vector<Span>& spans) {
     pos = std::min(pos, size());
     std::uint64_t total = 0;
     Node* middle = nullptr;
-    for (const Span& s : spans) {
-        if (!s.len) continue;
-        middle = merge(middle, makeNode(bufferIndex(s.buffer), s.start, s.len));
-        total += s.len;
-    }
-    if (!middle) return;
     Node *left, *right;
-    split(root_, pos, left, right);
+    try {
+        for (const Span& s : spans) {
+            if (!s.len) continue;
+            middle = merge(middle, makeNode(bufferIndex(s.buffer), s.start, s.len));
+            total += s.len;
+        }
+        if (!middle) return;
+        split(root_, pos, left, right);
+    } catch (...) {
+        // The tree is not cut until every piece is made: it stays as it was.
+        nodes_ -= count(middle);
+        destroy(middle);
+        throw;
+    }
     root_ = merge(merge(left, middle), right);
     joinCrLf(pos);
     joinCrLf(pos + total);
@@ -297,20 +325,13 @@ void PieceTree::erase(std::uint64_t pos, std::uint64_t len) {
     if (!len) return;
     Node *left, *middle, *right;
     split(root_, pos, left, middle);
-    split(middle, len, middle, right);
-    nodes_ -= [&] {
-        std::size_t count = 0;
-        std::vector<Node*> stack{middle};
-        while (!stack.empty()) {
-            Node* t = stack.back();
-            stack.pop_back();
-            if (!t) continue;
-            ++count;
-            stack.push_back(t->l);
-            stack.push_back(t->r);
-        }
-        return count;
-    }();
+    try {
+        split(middle, len, middle, right);
+    } catch (...) {
+        root_ = merge(left, middle);
+        throw;
+    }
+    nodes_ -= count(middle);
     destroy(middle);
     root_ = merge(left, right);
     joinCrLf(pos);
@@ -324,13 +345,31 @@ void PieceTree::joinCrLf(std::uint64_t pos) {
     const Node* n = nodeAt(off);
     if (!n || off + 1 != n->len) return; // not at a piece boundary
     if (buffer(n->buf).data()[n->start + off] != '\r' || byteAt(pos) != '\n') return;
-    const std::uint64_t start = added_->append("\r\n");
+    // Without memory for the pair's own piece the pieces stay apart: the bytes are
+    // right, and only the break is counted twice until the pair is edited.
+    Node* pair = nullptr;
+    try {
+        pair = makeNode(1, added_->append("\r\n"), 2);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     Node *left, *middle, *right;
-    split(root_, pos - 1, left, middle);
-    split(middle, 2, middle, right);
+    try {
+        split(root_, pos - 1, left, middle);
+    } catch (const std::bad_alloc&) {
+        discard(pair);
+        return;
+    }
+    try {
+        split(middle, 2, middle, right);
+    } catch (const std::bad_alloc&) {
+        root_ = merge(left, middle);
+        discard(pair);
+        return;
+    }
     nodes_ -= 2;
     destroy(middle);
-    root_ = merge(merge(left, makeNode(1, start, 2)), right);
+    root_ = merge(merge(left, pair), right);
 }
 
 // The tree walked by one of its counts (line breaks or UTF-16 units): the

@@ -76,6 +76,10 @@ private:
     void split(Node* t, std::uint64_t pos, Node*& left, Node*& right);
     static Node* merge(Node* a, Node* b);
     static void destroy(Node* t);
+    static void updateRightSpine(Node* t);
+    static std::size_t count(const Node* t);
+    // Deletes a node made but never put into the tree.
+    void discard(Node* n);
     const Node* nodeAt(std::uint64_t& pos) const;
     template <class InPiece>
     std::uint64_t countBefore(std::uint64_t pos, std::uint64_t Node::*count, std::uint64_t Node::*subtreeCount,

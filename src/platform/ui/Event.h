@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace platform {
@@ -17,10 +18,10 @@ public:
     using Handler = std::function<R(Args...)>;
 
     // Replaces any handler attached before.
-    void Attach(Handler handler) { handler_ = std::move(handler); }
+    void Attach(Handler handler) { handler_ = handler ? std::make_shared<const Handler>(std::move(handler)) : nullptr; }
     template <class Owner, class Method>
     void Attach(Owner* owner, Method method) {
-        handler_ = [owner, method](Args... args) -> R { return (owner->*method)(std::forward<Args>(args)...); };
+        Attach([owner, method](Args... args) -> R { return (owner->*method)(std::forward<Args>(args)...); });
     }
     void Detach() { handler_ = nullptr; }
     bool HasHandler() const { return static_cast<bool>(handler_); }
@@ -32,13 +33,14 @@ public:
             else
                 return R{};
         }
-        // A copy, so a handler that replaces itself does not pull the rug from under the call.
-        Handler handler = handler_;
-        return handler(std::forward<Args>(args)...);
+        // Held for the call, so a handler that replaces itself does not pull the rug
+        // from under it; holding it needs no memory, which may have run out.
+        const std::shared_ptr<const Handler> handler = handler_;
+        return (*handler)(std::forward<Args>(args)...);
     }
 
 private:
-    Handler handler_;
+    std::shared_ptr<const Handler> handler_;
 };
 
 } // namespace platform

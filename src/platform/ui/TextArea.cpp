@@ -275,7 +275,14 @@ void TextArea::AllowStyledText(bool value) {
     MemoryBlock text = impl_->editor ? impl_->editor->text() : MemoryBlock::FromString("");
     EditorCallbacks cb;
     cb.edited = [this] {
-        Guarded("handling the TextChange event of " + Name(), [&] { TextChange.Raise(*this); });
+        // The edit is made: its handler runs even when there is no memory left to name it.
+        std::string named;
+        try {
+            named = "handling the TextChange event of " + Name();
+        } catch (...) {
+        }
+        Guarded(named.empty() ? std::string_view("handling the TextChange event of a text area") : std::string_view(named),
+                [&] { TextChange.Raise(*this); });
     };
     cb.contextMenu = [this](QPoint global, QPoint local) {
         auto base = std::make_shared<MenuItem>();

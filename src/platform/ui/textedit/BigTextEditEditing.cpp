@@ -35,6 +35,8 @@ void BigTextEdit::applyReplace(std::uint64_t pos, std::uint64_t len, std::string
     const int at = tell ? static_cast<int>(std::min<std::uint64_t>(INT_MAX, doc_->utf16Offset(pos))) : 0;
     std::string removed;
     if (tell && len <= kSpelled) doc_->read(pos, len, removed);
+    // What the replace takes out, to put back when memory runs out after it.
+    const std::vector<Span> before = doc_->spans(pos, len);
     if (spans) doc_->replace(pos, len, *spans);
     else doc_->replace(pos, len, bytes);
     std::uint64_t insertedLen = bytes.size();
@@ -42,36 +44,49 @@ void BigTextEdit::applyReplace(std::uint64_t pos, std::uint64_t len, std::string
         insertedLen = 0;
         for (const Span& s : *spans) insertedLen += s.len;
     }
-    if (tell) {
-        if (len > kSpelled || insertedLen > kSpelled) {
-            notifyAccessibleWholesaleChange(at);
-        } else {
-            if (!removed.empty()) {
-                QAccessibleTextRemoveEvent ev(this, at, QString::fromUtf8(removed.data(), static_cast<qsizetype>(removed.size())));
-                QAccessible::updateAccessibility(&ev);
-            }
-            if (insertedLen) {
-                const std::string inserted = doc_->read(pos, insertedLen);
-                QAccessibleTextInsertEvent ev(this, at, QString::fromUtf8(inserted.data(), static_cast<qsizetype>(inserted.size())));
-                QAccessible::updateAccessibility(&ev);
+    try {
+        if (tell) {
+            if (len > kSpelled || insertedLen > kSpelled) {
+                notifyAccessibleWholesaleChange(at);
+            } else {
+                if (!removed.empty()) {
+                    QAccessibleTextRemoveEvent ev(this, at, QString::fromUtf8(removed.data(), static_cast<qsizetype>(removed.size())));
+                    QAccessible::updateAccessibility(&ev);
+                }
+                if (insertedLen) {
+                    const std::string inserted = doc_->read(pos, insertedLen);
+                    QAccessibleTextInsertEvent ev(this, at, QString::fromUtf8(inserted.data(), static_cast<qsizetype>(inserted.size())));
+                    QAccessible::updateAccessibility(&ev);
+                }
             }
         }
+        dropLayouts();
+        if (t > pos) t = t >= pos + len ? t - len + insertedLen : pos;
+        top_ = rowOf(std::min(t, doc_->size()));
+    } catch (...) {
+        // The text stays as it was, and the view with it.
+        doc_->replace(pos, insertedLen, before);
+        dropLayouts();
+        throw;
     }
-    if (t > pos) t = t >= pos + len ? t - len + insertedLen : pos;
-    dropLayouts();
-    top_ = rowOf(std::min(t, doc_->size()));
 }
 
 void BigTextEdit::afterEdit(bool user) {
-    preferredX_ = -1;
-    restartBlink();
-    ensureCursorVisible();
-    viewport()->update();
-    if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent ev(this, static_cast<int>(std::min<std::uint64_t>(INT_MAX, doc_->utf16Offset(cursor_))));
-        QAccessible::updateAccessibility(&ev);
+    // The edit is made: its owner hears of it even when showing it runs out of memory.
+    try {
+        preferredX_ = -1;
+        restartBlink();
+        ensureCursorVisible();
+        viewport()->update();
+        if (QAccessible::isActive()) {
+            QAccessibleTextCursorEvent ev(this, static_cast<int>(std::min<std::uint64_t>(INT_MAX, doc_->utf16Offset(cursor_))));
+            QAccessible::updateAccessibility(&ev);
+        }
+        if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+    } catch (...) {
+        if (user) emit textEdited();
+        throw;
     }
-    if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
     if (user) emit textEdited();
 }
 
@@ -79,15 +94,23 @@ void BigTextEdit::edit(std::uint64_t pos, std::uint64_t len, std::string_view by
     pos = std::min(pos, doc_->size());
     len = std::min(len, doc_->size() - pos);
     if (len == 0 && bytes.empty()) return;
+    // Out of memory on the way: the text is as it was, and so is what Undo would do.
+    const std::vector<Span> removed = doc_->spans(pos, len);
     history_.beforeReplace(*doc_, pos, len, cursor_, anchor_, typing);
     try {
         applyReplace(pos, len, bytes);
     } catch (...) {
-        // Out of memory: the text is as it was, and so is what Undo would do.
         history_.replaceFailed();
         throw;
     }
-    history_.afterReplace(*doc_, pos, bytes.size());
+    try {
+        history_.afterReplace(*doc_, pos, bytes.size());
+    } catch (...) {
+        doc_->replace(pos, bytes.size(), removed);
+        dropLayouts();
+        history_.replaceFailed();
+        throw;
+    }
     cursor_ = anchor_ = pos + bytes.size();
     afterEdit(user);
     history_.setTypingRun(typing);
@@ -96,7 +119,12 @@ void BigTextEdit::edit(std::uint64_t pos, std::uint64_t len, std::string_view by
 void BigTextEdit::undo() {
     const EditHistory::Step* step = history_.undo();
     if (!step) return;
-    applyReplace(step->pos, step->insertedLen, {}, &step->removed);
+    try {
+        applyReplace(step->pos, step->insertedLen, {}, &step->removed);
+    } catch (...) {
+        history_.redo(); // the step stays the one to undo
+        throw;
+    }
     cursor_ = std::min(step->cursorBefore, doc_->size());
     anchor_ = std::min(step->anchorBefore, doc_->size());
     afterEdit(true);
@@ -105,7 +133,12 @@ void BigTextEdit::undo() {
 void BigTextEdit::redo() {
     const EditHistory::Step* step = history_.redo();
     if (!step) return;
-    applyReplace(step->pos, step->removedLen, {}, &step->inserted);
+    try {
+        applyReplace(step->pos, step->removedLen, {}, &step->inserted);
+    } catch (...) {
+        history_.undo();
+        throw;
+    }
     cursor_ = anchor_ = step->pos + step->insertedLen;
     afterEdit(true);
 }
