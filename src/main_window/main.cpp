@@ -3,6 +3,8 @@
 #include "platform/ui/Application.h"
 
 int main(int argc, char** argv) {
+    if (!platform::Runtime::CanStart())
+        return 1;
     // The arguments reach the platform's runtime and no further: the program reads none.
     platform::Runtime runtime(argc, argv);
     return tarnex::ApplicationMain(runtime);

@@ -4,10 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QGuiApplication>
 #include <QToolButton>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "AppDriver.h"
+#include "platform/ui/Application.h"
 #include "commands/MenuBar1.h"
 #include "platform/data/TextEncoding.h"
 #include "views/ContainerTextArea.h"
@@ -185,6 +195,51 @@ TEST(OutOfMemory, PasteOverASelectionLeavesTheTextAsItWas) {
         d.Key(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(ShownText(d), "");
     }
+}
+
+// Under an address-space limit that leaves no room for the threads Qt starts
+// for itself, Qt would wait for them forever: the program says so and ends
+// before it starts Qt. (Large thread stacks make any processor count too many.)
+TEST(OutOfMemory, NoRoomForThreadsIsToldBeforeQtStarts) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the address-space limit is a POSIX one";
+#else
+    EXPECT_TRUE(platform::Runtime::CanStart());
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        const rlimit space{100u << 20, RLIM_INFINITY}, stack{64u << 20, RLIM_INFINITY};
+        setrlimit(RLIMIT_STACK, &stack);
+        setrlimit(RLIMIT_AS, &space);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(TARNEX_PROGRAM, TARNEX_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    // Ends by itself; a program that hangs is ended here and fails the test.
+    int status = 0;
+    const QDeadlineTimer deadline(60000);
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired())
+        QThread::msleep(10);
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    std::string told;
+    char piece[256];
+    for (ssize_t n; (n = read(pipeEnds[0], piece, sizeof piece)) > 0;)
+        told.append(piece, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    ASSERT_EQ(ended, child) << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(told.find("There is not enough memory to start the program.\n"), std::string::npos) << told;
+#endif
 }
 
 } // namespace

@@ -4,6 +4,13 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QPalette>
+#include <QThread>
+
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/ui/Internal.h"
 #include "platform/ui/UnhandledException.h"
@@ -43,6 +50,36 @@ void Runtime::Ensure() {
     // Kept to the end of the process: Qt's own statics must outlive it, so it is
     // never destroyed, but held so that it is not taken for a leak.
     keptRuntime = new Runtime(argc, argv);
+}
+
+namespace {
+// Starts `count` threads that all live at once, then ends them.
+bool ThreadsStart(unsigned count) {
+    std::mutex gate;
+    std::vector<std::thread> started;
+    bool all = true;
+    {
+        const std::lock_guard<std::mutex> hold(gate);
+        try {
+            started.reserve(count);
+            for (unsigned i = 0; i < count; ++i)
+                started.emplace_back([&gate] { const std::lock_guard<std::mutex> pass(gate); });
+        } catch (const std::exception&) {
+            all = false;
+        }
+    }
+    for (std::thread& t : started)
+        t.join();
+    return all;
+}
+} // namespace
+
+bool Runtime::CanStart() {
+    if (ThreadsStart(2 + static_cast<unsigned>(QThread::idealThreadCount())))
+        return true;
+    constexpr char kText[] = "There is not enough memory to start the program.";
+    std::fprintf(stderr, "%s\n", kText);
+    return false;
 }
 
 int Runtime::Run(const std::function<void()>& openDefaultWindow) {

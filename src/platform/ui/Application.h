@@ -26,6 +26,11 @@ public:
     // Makes a runtime for the rest of the process if none exists (tests).
     static void Ensure();
 
+    // Whether the system gives the threads Qt starts for itself (display
+    // connection, session bus, one painter per processor): Qt waits for them
+    // forever when it gives none. When not, says so on the standard error.
+    static bool CanStart();
+
     // Raises the application object's Open, runs `openDefaultWindow`, then the
     // event loop until the application quits. Returns the exit code; 1 without
     // running the loop when opening the default window failed (after its report).
