@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/resource.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
@@ -231,6 +235,41 @@ TEST(FileErrors, NotRegularFilesAreRefusedAndLeaveEverythingAsItWas) {
     for (const std::string& path : {fifo, socketPath, std::string("/dev/null")})
         ExpectRefusedKeepingEverything(path, notRegular, nullptr);
     ::close(sock);
+#endif
+}
+
+// A FIFO or device, opened or dropped, is refused without being opened even
+// for a moment: opening a device can act on it (arm a watchdog, rewind a tape),
+// and opening a FIFO lets a writer that waits for a reader go on.
+TEST(FileErrors, NotRegularFilesAreNotEvenOpened) {
+#ifndef __linux__
+    GTEST_SKIP() << "the check watches the items with Linux's inotify";
+#else
+    TempFolder folder;
+    std::vector<std::string> items{folder.File("fifo")};
+    ASSERT_EQ(::mkfifo(items[0].c_str(), 0600), 0);
+    if (::mknod(folder.File("null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)  // root only: a copy of /dev/null
+        items.push_back(folder.File("null"));
+    const struct {
+        const char* name;
+        std::function<void(AppDriver&, const std::string&)> take;
+    } ways[] = {
+        {"opened", [](AppDriver& d, const std::string& path) { d.Open(path); }},
+        {"dropped", [](AppDriver& d, const std::string& path) { d.Drop(path); }},
+    };
+    for (const std::string& item : items)
+        for (const auto& way : ways) {
+            SCOPED_TRACE(item + " " + way.name);
+            const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(::inotify_add_watch(watch, item.c_str(), IN_OPEN), 0);
+            AppDriver d;
+            way.take(d, item);
+            EXPECT_EQ(d.messages, std::vector<std::string>{"'" + item + "' is not a regular file and cannot be opened."});
+            char event[sizeof(inotify_event) + NAME_MAX + 1];
+            EXPECT_EQ(::read(watch, event, sizeof event), -1) << "the item was opened";
+            ::close(watch);
+        }
 #endif
 }
 

@@ -456,14 +456,18 @@ std::optional<FileError> WriteReplacing(const QString& target, const FileFacts& 
 
 ReadResult ReadAll(const FolderItem& file) {
     const QString path = file.NativePath();
-    OpenFile f;
-    if (const int e = os::OpenForReading(path, f.Out())) {
-        // Sockets refuse to open at all.
+    auto notRegular = [&] {
         FileFacts facts;
-        if (os::Stat(path, facts) == 0 && facts.kind != FileFacts::Kind::Missing && facts.kind != FileFacts::Kind::Regular)
-            return Failed(Step::NotRegularFile);
-        return Failed(Step::Open, e);
-    }
+        return os::Stat(path, facts) == 0 && facts.kind != FileFacts::Kind::Missing && facts.kind != FileFacts::Kind::Regular;
+    };
+    // Refused before it is opened: opening a device can act on it (arm a
+    // watchdog, rewind a tape), and opening a FIFO lets a writer that waits for
+    // a reader go on. What is opened is checked again, in case it was swapped.
+    if (notRegular())
+        return Failed(Step::NotRegularFile);
+    OpenFile f;
+    if (const int e = os::OpenForReading(path, f.Out()))
+        return notRegular() ? Failed(Step::NotRegularFile) : Failed(Step::Open, e);  // sockets refuse to open at all
     try {
         return ReadOpen(path, f);
     } catch (const std::bad_alloc&) {
