@@ -24,6 +24,7 @@
 #endif
 
 #include "StreamHooks.h"
+#include "TempFiles.h"
 #include "platform/data/BinaryStream.h"
 #include "platform/data/Os.h"
 
@@ -66,20 +67,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     if (f.open(QIODevice::WriteOnly)) f.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
-class Files : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    FolderItem Item(const QString& name) const { return FolderItem(dir.filePath(name)); }
-    static QByteArray Contents(const FolderItem& f) {
-        QFile file(f.NativePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-    static void Put(const FolderItem& f, const QByteArray& bytes) {
-        QFile file(f.NativePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-};
+using Files = test::TempFiles;
 
 TEST_F(Files, FolderItemParts) {
     const FolderItem f(dir.filePath("sub/archive.tar.gz"));

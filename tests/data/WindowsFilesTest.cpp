@@ -13,10 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "StreamHooks.h"
+#include "TempFiles.h"
 #include "platform/data/BinaryStream.h"
 #include "platform/data/Os.h"
 
@@ -24,20 +24,9 @@ using namespace platform;
 
 namespace {
 
-class WindowsFiles : public ::testing::Test {
+class WindowsFiles : public test::TempFiles {
 protected:
-    QTemporaryDir dir;
-    FolderItem Item(const QString& name) const { return FolderItem(dir.filePath(name)); }
     static std::wstring Wide(const FolderItem& f) { return f.NativePath().toStdWString(); }
-    static QByteArray Contents(const FolderItem& f) {
-        QFile file(f.NativePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-    static void Put(const FolderItem& f, const QByteArray& bytes) {
-        QFile file(f.NativePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
     QStringList Entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 };
 
