@@ -1,4 +1,5 @@
 #include "platform/data/Os.h"
+#include "platform/data/MappingGuards.h"
 
 #include <cxxabi.h>
 #include <fcntl.h>
@@ -291,28 +292,18 @@ int MakeMappingPrivate(Handle, const void* p, std::uint64_t size) {
 
 namespace {
 
-struct MappingGuard {
-    std::atomic<std::uintptr_t> start{0};
-    std::atomic<std::uintptr_t> end{0};
-    std::atomic<bool> cut{false};
-};
-constexpr int kGuards = 64;
-MappingGuard gGuards[kGuards];
 std::uintptr_t gPageSize = 4096;
 struct sigaction gPreviousBus {};
 
 void OnBusError(int signal, siginfo_t* info, void* context) {
     const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    for (MappingGuard& g : gGuards) {
-        const std::uintptr_t start = g.start.load(std::memory_order_acquire);
-        const std::uintptr_t end = g.end.load(std::memory_order_acquire);
-        if (!start || at < start || at >= end)
-            continue;
+    if (guards::Guard* g = guards::Holding(at)) {
         // The file was cut short: zero pages from here to the mapping's end.
         const std::uintptr_t page = at & ~(gPageSize - 1);
+        const std::uintptr_t end = g->end.load(std::memory_order_acquire);
         if (::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
             != MAP_FAILED) {
-            g.cut.store(true, std::memory_order_release);
+            g->cut.store(true, std::memory_order_release);
             return;
         }
     }
@@ -345,25 +336,11 @@ void InstallBusHandler() {
 int GuardMapping(const void* p, std::uint64_t size) {
     InstallBusHandler();
     const auto start = reinterpret_cast<std::uintptr_t>(p);
-    for (int i = 0; i < kGuards; ++i) {
-        std::uintptr_t expected = 0;
-        if (gGuards[i].start.compare_exchange_strong(expected, 1)) {  // claimed, not yet live
-            gGuards[i].cut.store(false);
-            gGuards[i].start.store(start, std::memory_order_release);  // live once the end is set
-            gGuards[i].end.store(start + ((size + gPageSize - 1) & ~(gPageSize - 1)), std::memory_order_release);
-            return i;
-        }
-    }
-    return -1;
+    return guards::Claim(start, start + ((size + gPageSize - 1) & ~(gPageSize - 1)));
 }
 
-bool MappingCut(int guard) { return guard >= 0 && gGuards[guard].cut.load(std::memory_order_acquire); }
+bool MappingCut(int guard) { return guards::Cut(guard); }
 
-void UnguardMapping(int guard) {
-    if (guard < 0)
-        return;
-    gGuards[guard].end.store(0, std::memory_order_release);
-    gGuards[guard].start.store(0, std::memory_order_release);
-}
+void UnguardMapping(int guard) { guards::Release(guard); }
 
 } // namespace platform::os

@@ -1,4 +1,5 @@
 #include "platform/data/Os.h"
+#include "platform/data/MappingGuards.h"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -502,14 +503,6 @@ namespace {
 
 // Nobody can cut a mapped file short here, but its bytes can still go away: a
 // removed drive or a lost network share fails the reads of pages not in memory.
-struct MappingGuard {
-    std::atomic<std::uintptr_t> start{0};
-    std::atomic<std::uintptr_t> end{0};
-    std::atomic<bool> cut{false};
-};
-constexpr int kGuards = 64;
-MappingGuard gGuards[kGuards];
-
 // A view cannot be mended page by page: the whole view becomes zero pages at the
 // same addresses, and the read is made again.
 LONG CALLBACK ZeroLostView(EXCEPTION_POINTERS* info) {
@@ -518,33 +511,30 @@ LONG CALLBACK ZeroLostView(EXCEPTION_POINTERS* info) {
     if ((r.ExceptionCode != EXCEPTION_IN_PAGE_ERROR && r.ExceptionCode != EXCEPTION_ACCESS_VIOLATION)
         || r.NumberParameters < 2 || r.ExceptionInformation[0] != 0)
         return EXCEPTION_CONTINUE_SEARCH;
-    const auto at = static_cast<std::uintptr_t>(r.ExceptionInformation[1]);
-    for (MappingGuard& g : gGuards) {
-        const std::uintptr_t start = g.start.load(std::memory_order_acquire);
-        const std::uintptr_t end = g.end.load(std::memory_order_acquire);
-        if (start <= 1 || at < start || at >= end)
-            continue;
-        std::lock_guard lock(gMoveMutex);
-        if (g.cut.load())
-            return EXCEPTION_CONTINUE_EXECUTION;  // another thread's read already put the zeros in
-        const auto size = static_cast<SIZE_T>(end - start);
-        HANDLE zeros = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
-                                          static_cast<DWORD>(std::uint64_t(size) >> 32), static_cast<DWORD>(size), nullptr);
-        if (!zeros)
-            return EXCEPTION_CONTINUE_SEARCH;
-        void* view = reinterpret_cast<void*>(start);
-        gMoving.store(true);
-        gMovedFrom.store(start);
-        gMovedTo.store(end);
-        const bool moved = UnmapViewOfFile(view) && MapViewOfFileEx(zeros, FILE_MAP_READ, 0, 0, size, view) == view;
-        gMoving.store(false);
-        CloseHandle(zeros);  // the view keeps the memory
-        if (!moved)
-            std::abort();  // the addresses are gone: the blocks there would read foreign memory
-        g.cut.store(true, std::memory_order_release);
-        return EXCEPTION_CONTINUE_EXECUTION;
-    }
-    return EXCEPTION_CONTINUE_SEARCH;
+    guards::Guard* g = guards::Holding(static_cast<std::uintptr_t>(r.ExceptionInformation[1]));
+    if (!g)
+        return EXCEPTION_CONTINUE_SEARCH;
+    std::lock_guard lock(gMoveMutex);
+    if (g->cut.load())
+        return EXCEPTION_CONTINUE_EXECUTION;  // another thread's read already put the zeros in
+    const std::uintptr_t start = g->start.load();
+    const std::uintptr_t end = g->end.load();
+    const auto size = static_cast<SIZE_T>(end - start);
+    HANDLE zeros = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+                                      static_cast<DWORD>(std::uint64_t(size) >> 32), static_cast<DWORD>(size), nullptr);
+    if (!zeros)
+        return EXCEPTION_CONTINUE_SEARCH;
+    void* view = reinterpret_cast<void*>(start);
+    gMoving.store(true);
+    gMovedFrom.store(start);
+    gMovedTo.store(end);
+    const bool moved = UnmapViewOfFile(view) && MapViewOfFileEx(zeros, FILE_MAP_READ, 0, 0, size, view) == view;
+    gMoving.store(false);
+    CloseHandle(zeros);  // the view keeps the memory
+    if (!moved)
+        std::abort();  // the addresses are gone: the blocks there would read foreign memory
+    g->cut.store(true, std::memory_order_release);
+    return EXCEPTION_CONTINUE_EXECUTION;
 }
 
 } // namespace
@@ -554,26 +544,11 @@ int GuardMapping(const void* p, std::uint64_t size) {
     if (!installed)
         return -1;
     const auto start = reinterpret_cast<std::uintptr_t>(p);
-    for (int i = 0; i < kGuards; ++i) {
-        std::uintptr_t expected = 0;
-        if (gGuards[i].start.compare_exchange_strong(expected, 1)) {  // claimed, not yet live
-            gGuards[i].cut.store(false);
-            gGuards[i].end.store(start + size, std::memory_order_release);
-            gGuards[i].start.store(start, std::memory_order_release);  // live once the start is set
-            return i;
-        }
-    }
-    return -1;
+    return guards::Claim(start, start + size);
 }
 
-bool MappingCut(int guard) { return guard >= 0 && gGuards[guard].cut.load(std::memory_order_acquire); }
+bool MappingCut(int guard) { return guards::Cut(guard); }
 
-void UnguardMapping(int guard) {
-    if (guard < 0)
-        return;
-    gGuards[guard].start.store(1, std::memory_order_release);  // claimed, no longer live
-    gGuards[guard].end.store(0, std::memory_order_release);
-    gGuards[guard].start.store(0, std::memory_order_release);
-}
+void UnguardMapping(int guard) { guards::Release(guard); }
 
 } // namespace platform::os
