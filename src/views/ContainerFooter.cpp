@@ -50,7 +50,7 @@ String ContainerFooter::StatusText() const { return lbStatusText().Text(); }
 void ContainerFooter::StatusText(const String& value) { lbStatusText().Text(value); }
 
 void ContainerFooter::BufferBytes(std::int64_t value) {
-    lbBytes().Text(String::FromQString(platform::ByteCountText(value)));
+    lbBytes().Text(platform::ByteCountText(value));
 }
 
 String ContainerFooter::EncodingText() const { return lbEncoding().Text(); }

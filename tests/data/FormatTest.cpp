@@ -25,7 +25,7 @@ TEST(Hex, BytesAndIntegers) {
 
 TEST(NumberFormat, ByteCountWording) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const std::vector<std::pair<std::int64_t, QString>> cases = {
+    const std::vector<std::pair<std::int64_t, std::string>> cases = {
         {0, "0 bytes"},       {1, "1 byte"},         {2, "2 bytes"},          {1023, "1023 bytes"},
         {1024, "1 Kb"},       {1535, "1 Kb"},        {1536, "2 Kb"},          {10240, "10 Kb"},
         {1048576, "1,024 Kb"}, {1073741824, "1,048,576 Kb"},

@@ -45,10 +45,11 @@ QString FormatNumber(double value, std::string_view pattern, const QLocale& loca
     return out;
 }
 
-QString ByteCountText(std::int64_t n, const QLocale& locale) {
-    if (n == 1) return QStringLiteral("1 byte");
-    if (n > 1023) return FormatNumber(static_cast<double>(n) * 0.0009765625, "###,###", locale) + QStringLiteral(" Kb");
-    return QString::number(n) + QStringLiteral(" bytes");
+String ByteCountText(std::int64_t n, const QLocale& locale) {
+    if (n == 1) return String::FromUtf8("1 byte");
+    if (n > 1023)
+        return String::FromQString(FormatNumber(static_cast<double>(n) * 0.0009765625, "###,###", locale) + QStringLiteral(" Kb"));
+    return String::FromUtf8(std::to_string(n) + " bytes");
 }
 
 } // namespace platform

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QString>
 
+#include "platform/data/String.h"
+
 namespace platform {
 
 // Formats `value` by a pattern of digit places: "#" shows a digit only when
@@ -18,6 +20,6 @@ QString FormatNumber(double value, std::string_view pattern, const QLocale& loca
 
 // The byte count as the footer shows it: "1 byte", "n bytes" up to 1023,
 // then the kilobytes rounded, thousands grouped, and " Kb".
-QString ByteCountText(std::int64_t n, const QLocale& locale = QLocale());
+String ByteCountText(std::int64_t n, const QLocale& locale = QLocale());
 
 } // namespace platform
