@@ -296,13 +296,13 @@ int RunCommands(std::size_t mib, int rounds, const std::string& only, const std:
     for (int round = 0; round < rounds; ++round) {
         for (const auto& c : codecs ? platform::codecs::AllCodecs() : std::span<const platform::codecs::CodecInfo>()) {
             const std::string name(c.encodeCaption), back(c.decodeCaption);
-            platform::MemoryBlock encoded;
             measure("encode " + name, "its kernel", [&] { d.Choose("tbEncode", name); },
-                    [&] { encoded = c.encode(bytes); });
+                    [&] { (void)c.encode(bytes); });
             expectStatus("Data successfully encoded.");
-            platform::MemoryBlock decoded;
+            // The decoder's kernel reads the very bytes the window shows; results are let go at once on both sides.
+            const platform::MemoryBlock encoded = tarnex::WindowMainTestAccess::RawData(d.Window());
             measure("decode " + back, "its kernel", [&] { d.Choose("tbDecode", back); },
-                    [&] { decoded = c.decode(encoded.Span()).Bytes(); });
+                    [&] { (void)c.decode(encoded.Span()); });
             expectStatus("Data successfully decoded.");
             undo("decode");
             undo("encode");
