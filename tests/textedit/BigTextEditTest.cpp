@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 
+#include "platform/textedit/TextDocument.h"
 #include "platform/ui/Application.h"
 
 using platform::MemoryBlock;
@@ -168,6 +169,32 @@ TEST_F(BigTextEditTest, CopyTakesTheSelectedBytesWhereverTheyLie) {
         key(Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(bytes.data(), qsizetype(bytes.size())))
             << c.typed << " " << c.anchor << ".." << c.cursor;
+    }
+}
+
+// A large paste becomes a piece of its own: the same bytes as Qt's own conversion
+// (lone surrogates too), over the selection, undone and redone as one step.
+TEST_F(BigTextEditTest, LargePasteIsTheClipboardsTextInUtf8) {
+    const QString middle(1 << 20, QChar(u'\u00E9'));
+    const QString pasted[] = {
+        QString(QChar(0xDC00)) + middle + QStringLiteral("\r\nend"), // a lone low surrogate first
+        QStringLiteral("x\r") + middle + QChar(0xD800),                 // a high surrogate last, after a CR
+        QString(16383, QChar(u'y')) + QStringLiteral("\U0001F600\u4E2D") + middle, // a pair where slices of the text meet
+    };
+    for (const QString& clip : pasted) {
+        set("ab\ncd");
+        QGuiApplication::clipboard()->setText(clip);
+        edit->setSelection(1, 4);
+        key(Qt::Key_V, Qt::ControlModifier);
+        const QByteArray utf8 = clip.toUtf8();
+        const std::string expected = "a" + utf8.toStdString() + "d";
+        ASSERT_EQ(text(), expected);
+        EXPECT_EQ(edit->document().size(), expected.size());
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(text(), "ab\ncd");
+        key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(text(), expected);
+        EXPECT_TRUE(edit->document().checkInvariants());
     }
 }
 

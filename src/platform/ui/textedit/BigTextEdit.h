@@ -152,7 +152,9 @@ private:
     bool editKey(QKeyEvent* e);
     void applyReplace(std::uint64_t pos, std::uint64_t len, std::string_view bytes, const std::vector<Span>* spans = nullptr);
     void afterEdit(bool user);
-    void edit(std::uint64_t pos, std::uint64_t len, std::string_view bytes, bool user, bool typing);
+    // Replaces [pos, pos+len) with `bytes`, or with `spans`: pieces the text keeps as they are.
+    void edit(std::uint64_t pos, std::uint64_t len, std::string_view bytes, bool user, bool typing,
+              const std::vector<Span>* spans = nullptr);
     void deleteSelectionOr(std::uint64_t from, std::uint64_t to);
     void insertTyped(std::string_view bytes, bool typing);
     void selectWordAt(std::uint64_t pos);

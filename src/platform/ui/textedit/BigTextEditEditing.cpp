@@ -10,8 +10,62 @@
 #include <QTextBoundaryFinder>
 
 #include <climits>
+#include <cstring>
 
 namespace platform::textedit {
+
+namespace {
+
+// Pastes of at least this many characters become a piece of their own, not typed text.
+constexpr qsizetype kOwnBlock = qsizetype(1) << 20;
+
+// The size of the text in UTF-8 as QString::toUtf8 writes it: a lone surrogate is one "?".
+std::size_t Utf8Size(QStringView text) {
+    const char16_t* u = text.utf16();
+    const qsizetype n = text.size();
+    std::size_t size = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 4 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, u + i, 8);
+            if ((w & 0xFF80FF80FF80FF80ull) == 0) { // four ASCII characters
+                size += 4;
+                i += 4;
+                continue;
+            }
+        }
+        const char16_t c = u[i++];
+        if (c < 0x80) size += 1;
+        else if (c < 0x800) size += 2;
+        else if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(u[i])) size += 4, ++i;
+        else if (QChar::isSurrogate(c)) size += 1;
+        else size += 3;
+    }
+    return size;
+}
+
+// The text in UTF-8, converted straight into a block of its exact size; absent
+// where Qt's conversion does not come to that size. Qt converts slices that
+// keep surrogate pairs whole, so the bytes are those of the text converted at once.
+platform::MemoryBlock Utf8Block(const QString& text) {
+    platform::MemoryBlock utf8 = platform::MemoryBlock::Uninitialized(Utf8Size(text));
+    std::uint8_t* out = utf8.MutableData();
+    std::size_t written = 0;
+    constexpr qsizetype kSlice = 1 << 14; // its bytes stay on the heap and in the cache
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype end = std::min(text.size(), i + kSlice);
+        if (end < text.size() && text[end - 1].isHighSurrogate()) --end;
+        const QByteArray part = QStringView(text).sliced(i, end - i).toUtf8();
+        if (written + static_cast<std::size_t>(part.size()) > utf8.Size()) return {};
+        std::memcpy(out + written, part.constData(), static_cast<std::size_t>(part.size()));
+        written += static_cast<std::size_t>(part.size());
+        i = end;
+    }
+    return written == utf8.Size() ? utf8 : platform::MemoryBlock();
+}
+
+} // namespace
 
 // ---- editing ------------------------------------------------------------------
 
@@ -90,28 +144,32 @@ void BigTextEdit::afterEdit(bool user) {
     if (user) emit textEdited();
 }
 
-void BigTextEdit::edit(std::uint64_t pos, std::uint64_t len, std::string_view bytes, bool user, bool typing) {
+void BigTextEdit::edit(std::uint64_t pos, std::uint64_t len, std::string_view bytes, bool user, bool typing,
+                       const std::vector<Span>* spans) {
     pos = std::min(pos, doc_->size());
     len = std::min(len, doc_->size() - pos);
-    if (len == 0 && bytes.empty()) return;
+    std::uint64_t inserted = bytes.size();
+    if (spans)
+        for (const Span& s : *spans) inserted += s.len;
+    if (len == 0 && inserted == 0) return;
     // Out of memory on the way: the text is as it was, and so is what Undo would do.
     const std::vector<Span> removed = doc_->spans(pos, len);
     history_.beforeReplace(*doc_, pos, len, cursor_, anchor_, typing);
     try {
-        applyReplace(pos, len, bytes);
+        applyReplace(pos, len, bytes, spans);
     } catch (...) {
         history_.replaceFailed();
         throw;
     }
     try {
-        history_.afterReplace(*doc_, pos, bytes.size());
+        history_.afterReplace(*doc_, pos, inserted);
     } catch (...) {
-        doc_->replace(pos, bytes.size(), removed);
+        doc_->replace(pos, inserted, removed);
         dropLayouts();
         history_.replaceFailed();
         throw;
     }
-    cursor_ = anchor_ = pos + bytes.size();
+    cursor_ = anchor_ = pos + inserted;
     afterEdit(user);
     history_.setTypingRun(typing);
 }
@@ -180,8 +238,17 @@ void BigTextEdit::cut() {
 }
 
 void BigTextEdit::paste() {
-    const QByteArray bytes = QGuiApplication::clipboard()->text().toUtf8();
-    if (bytes.isEmpty() && !hasSelection()) return;
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty() && !hasSelection()) return;
+    if (text.size() >= kOwnBlock) {
+        if (platform::MemoryBlock utf8 = Utf8Block(text); utf8.IsPresent()) {
+            const std::uint64_t s0 = std::min(anchor_, cursor_), s1 = std::max(anchor_, cursor_);
+            const std::vector<Span> piece{Span{std::make_shared<const IndexedBuffer>(utf8), 0, utf8.Size()}};
+            edit(s0, s1 - s0, {}, true, false, &piece);
+            return;
+        }
+    }
+    const QByteArray bytes = text.toUtf8();
     insertTyped(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), false);
 }
 
