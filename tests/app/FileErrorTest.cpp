@@ -341,6 +341,31 @@ TEST(FileErrors, FilesThatDoNotTellTheirSize) {
     EXPECT_TRUE(d.Editor()->isEnabled());
 }
 
+// A large file that the system cannot map, as some network and FUSE file
+// systems cannot, is copied instead. Here: a PCI device's configuration under
+// /sys, with the size from which files are mapped brought down to it.
+TEST(FileErrors, FileThatCannotBeMappedIsCopied) {
+    std::string config;
+    std::error_code error;
+    for (const auto& device : fs::directory_iterator("/sys/bus/pci/devices", error))
+        if (fs::exists(device.path() / "config")) {
+            config = (device.path() / "config").string();
+            break;
+        }
+    if (config.empty())
+        GTEST_SKIP() << "no PCI device under /sys here";
+    const std::string bytes = ReadFile(config);
+    const ::test::StreamHooks hooks;
+    hooks.MapFrom(16);
+    ASSERT_GE(bytes.size(), 16u);
+    AppDriver d;
+    d.Open(config);
+    EXPECT_EQ(d.messages, std::vector<std::string>{});
+    EXPECT_EQ(d.Status(), "File '" + ::test::NativePath(config) + "' loaded.");
+    EXPECT_EQ(d.Buffer().size(), bytes.size());
+    EXPECT_EQ(d.Buffer().substr(0, 4), bytes.substr(0, 4)) << "the device's vendor and number";
+}
+
 // A link to a file yet to be made: the save makes that file, wherever the link
 // points, and the link stays.
 TEST(FileErrors, SaveThroughALinkToAMissingFile) {

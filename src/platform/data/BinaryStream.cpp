@@ -76,23 +76,23 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
     // Maps the whole file; on success the mapping keeps the file open, taken from
-    // `file`. Without a guard against the file being cut short (a cut would then
-    // end the program) nothing is mapped and Bytes() stays null.
-    int Map(OpenFile& file) {
+    // `file`. Where the system cannot map it (some network and FUSE file systems
+    // cannot) or no guard against the file being cut short is free (a cut would
+    // then end the program), nothing is mapped and Bytes() stays null.
+    void Map(OpenFile& file) {
         const void* bytes = nullptr;
-        if (const int e = os::MapReadOnly(file.Get(), facts_.size, bytes))
-            return e;
+        if (os::MapReadOnly(file.Get(), facts_.size, bytes) != 0)
+            return;
         const int guard = os::GuardMapping(bytes, facts_.size);
         if (guard < 0) {
             os::Unmap(bytes, facts_.size);
-            return 0;
+            return;
         }
         std::lock_guard lock(Mutex());
         bytes_ = bytes;
         size_ = facts_.size;
         guard_ = guard;
         h_ = file.Release();
-        return 0;
     }
     // The file's bytes; null when it was not mapped.
     const std::uint8_t* Bytes() const { return static_cast<const std::uint8_t*>(bytes_); }
@@ -242,8 +242,7 @@ ReadResult ReadOpen(const QString& path, OpenFile& f) {
     std::shared_ptr<MappedFile> mapped;
     if (before.size >= gMapFrom && !os::MappingHindersWriters(h)) {
         mapped = std::make_shared<MappedFile>(path, before);
-        if (const int e = mapped->Map(f))
-            return Failed(Step::Read, e);
+        mapped->Map(f);  // else copied
     }
     ReadResult result;
     if (before.size == 0) {
