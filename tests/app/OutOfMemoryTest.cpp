@@ -3,11 +3,14 @@
 // views and tool items); nothing the user had is lost.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QGuiApplication>
 #include <QToolButton>
+#include <QWidget>
 
 #ifndef _WIN32
 #include <signal.h>
@@ -239,6 +242,70 @@ TEST(OutOfMemory, NoRoomForThreadsIsToldBeforeQtStarts) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(told.find("There is not enough memory to start the program.\n"), std::string::npos) << told;
+#endif
+}
+
+#ifndef _WIN32
+std::size_t AddressSpaceHeld() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+
+// Ends the process: 0 once the window painted; a paint that hangs ends it by the alarm.
+void PaintWithRoomForNoThread() {
+    alarm(60);
+    if (!platform::Runtime::CanStart())
+        _exit(2);
+    const rlimit space{AddressSpaceHeld() + (16u << 20), RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &space);
+    AppDriver d;
+    d.Type(std::string(200, 'x'));
+    d.WindowWidget()->repaint();
+    _exit(0);
+}
+
+// Ends the process with what Run gives: room for two thread stacks, none for a window.
+void RunWithRoomForThreadsOnly() {
+    alarm(60);
+    if (!platform::Runtime::CanStart())
+        _exit(2);
+    int argc = 1;
+    char name[] = "tarnex";
+    char* argv[] = {name, nullptr};
+    platform::Runtime runtime(argc, argv);
+    const rlimit space{AddressSpaceHeld() + (32u << 20), RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &space);
+    _exit(runtime.Run([] {}));
+}
+#endif
+
+// Once Qt has started, the window's fonts and pictures need room too, and their
+// libraries do not all survive running out of memory: without it the program
+// says so and ends before it opens its window.
+TEST(OutOfMemory, NoRoomForTheWindowIsToldBeforeItOpens) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the address-space limit is a POSIX one";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunWithRoomForThreadsOnly(), testing::ExitedWithCode(1),
+                "There is not enough memory to start the program.");
+#endif
+}
+
+// Qt paints on threads of its own pool and waits for them. With the address
+// space nearly full (room for a window, none for thread stacks) the window
+// still paints: its painters were started when the program was.
+TEST(OutOfMemory, PaintingWaitsForNoThreadWhenTheAddressSpaceIsFull) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the address-space limit is a POSIX one";
+#else
+    // A process of its own, whose thread pool nothing has used yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PaintWithRoomForNoThread(), testing::ExitedWithCode(0), "");
 #endif
 }
 

@@ -4,10 +4,14 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QPalette>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -72,17 +76,56 @@ bool ThreadsStart(unsigned count) {
         t.join();
     return all;
 }
+// Qt paints large areas on the threads of its global pool and waits for them;
+// a thread the system refused later, when memory is short, would never come.
+// So the pool's threads start now, while there is room, and are kept for good.
+bool KeepPaintingThreads() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    const int count = pool->maxThreadCount();
+    // Shared with the tasks: one the pool lost to a refused thread never runs.
+    struct Gates {
+        QSemaphore started, go;
+    };
+    const auto gates = std::make_shared<Gates>();
+    for (int i = 0; i < count; ++i)
+        pool->start([gates] {
+            gates->started.release();
+            gates->go.acquire();
+        });
+    // Each starts at once; only a thread the system refused keeps this waiting.
+    const bool all = gates->started.tryAcquire(count, 10000);
+    gates->go.release(count);
+    return all;
+}
+
+constexpr std::size_t kWindowRoom = 64u << 20;
+
+// Whether a block of that size can be had now (it is given back at once, untouched).
+bool RoomFor(std::size_t bytes) {
+    void* p = std::malloc(bytes);
+    std::free(p);
+    return p != nullptr;
+}
+
+void TellNoRoom() { std::fprintf(stderr, "There is not enough memory to start the program.\n"); }
 } // namespace
 
 bool Runtime::CanStart() {
-    if (ThreadsStart(2 + static_cast<unsigned>(QThread::idealThreadCount())))
+    if (ThreadsStart(2 + static_cast<unsigned>(QThread::idealThreadCount())) && KeepPaintingThreads())
         return true;
-    constexpr char kText[] = "There is not enough memory to start the program.";
-    std::fprintf(stderr, "%s\n", kText);
+    TellNoRoom();
     return false;
 }
 
 int Runtime::Run(const std::function<void()>& openDefaultWindow) {
+    // Qt has taken more memory since CanStart; the window still needs room for
+    // the session bus's thread (for its menu bar) and for its fonts and
+    // pictures, whose libraries do not all survive running out of memory.
+    if (!ThreadsStart(2) || !RoomFor(kWindowRoom)) {
+        TellNoRoom();
+        return 1;
+    }
     if (Application* app = Application::Current())
         Guarded("opening the application", [&] { app->Event_Open(); });
     bool opened = true;

@@ -29,6 +29,8 @@ public:
     // Whether the system gives the threads Qt starts for itself (display
     // connection, session bus, one painter per processor): Qt waits for them
     // forever when it gives none. When not, says so on the standard error.
+    // The painters are started here and kept, so painting never waits for a
+    // thread when memory runs short later.
     static bool CanStart();
 
     // Raises the application object's Open, runs `openDefaultWindow`, then the
