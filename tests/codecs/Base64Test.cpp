@@ -60,9 +60,7 @@ TEST_P(Base64Test, DecoderIsLenientWhereAllowed) {
     };
     for (const auto& [text, data] : cases) {
         SCOPED_TRACE(text);
-        const DecodeResult r = DecodeBase64(AsSpan(text));
-        ASSERT_TRUE(r.Ok()) << r.Error().Message();
-        EXPECT_EQ(Str(r.Bytes()), data);
+        ExpectDecoded(DecodeBase64(AsSpan(text)), data);
     }
 }
 
@@ -89,13 +87,7 @@ TEST_P(Base64Test, ErrorsNameKindPositionAndByte) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const DecodeResult r = DecodeBase64(AsSpan(c.text));
-        ASSERT_FALSE(r.Ok());
-        EXPECT_EQ(r.Error().codec, Codec::Base64);
-        EXPECT_EQ(r.Error().kind, c.kind);
-        EXPECT_EQ(r.Error().position, c.pos);
-        EXPECT_EQ(r.Error().byte, static_cast<std::uint8_t>(c.text[c.pos]));
-        EXPECT_TRUE(r.Bytes().IsAbsent());
+        ExpectDecodeError(DecodeBase64(AsSpan(c.text)), c.text, Codec::Base64, c.kind, c.pos);
     }
 }
 

@@ -24,6 +24,25 @@ inline std::span<const std::uint8_t> AsSpan(std::string_view s) {
 inline std::string Str(const platform::MemoryBlock& b) { return std::string(b.View()); }
 inline Bytes ToBytes(const platform::MemoryBlock& b) { return Bytes(b.Data(), b.Data() + b.Size()); }
 
+// The decoder's result `r` is `data`.
+inline void ExpectDecoded(const platform::codecs::DecodeResult& r, std::string_view data) {
+    ASSERT_TRUE(r.Ok()) << r.Error().Message();
+    EXPECT_EQ(Str(r.Bytes()), data);
+}
+
+// The decoder's result `r` for `text` is the error `kind` of `codec` at `pos`,
+// naming the byte there, and holds no bytes.
+inline void ExpectDecodeError(const platform::codecs::DecodeResult& r, std::string_view text,
+                              platform::codecs::Codec codec, platform::codecs::DecodeErrorKind kind, std::size_t pos) {
+    ASSERT_FALSE(r.Ok());
+    EXPECT_EQ(r.Error().codec, codec);
+    EXPECT_EQ(r.Error().kind, kind);
+    EXPECT_EQ(r.Error().position, pos);
+    ASSERT_LT(pos, text.size());
+    EXPECT_EQ(r.Error().byte, static_cast<std::uint8_t>(text[pos]));
+    EXPECT_TRUE(r.Bytes().IsAbsent());
+}
+
 inline Bytes RandomBytes(std::mt19937& rng, std::size_t n) {
     Bytes b(n);
     for (auto& x : b) x = static_cast<std::uint8_t>(rng());

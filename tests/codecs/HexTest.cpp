@@ -38,9 +38,7 @@ TEST_P(HexTest, DecoderTakesEitherCaseAndSkipsWhitespace) {
         {std::string(100, 'a') + "\n" + std::string(100, 'B'), std::string(50, '\xaa') + std::string(50, '\xbb')},
     };
     for (const auto& [text, data] : cases) {
-        const DecodeResult r = DecodeHex(AsSpan(text));
-        ASSERT_TRUE(r.Ok()) << r.Error().Message();
-        EXPECT_EQ(Str(r.Bytes()), data);
+        ExpectDecoded(DecodeHex(AsSpan(text)), data);
     }
 }
 
@@ -59,12 +57,7 @@ TEST_P(HexTest, Errors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const DecodeResult r = DecodeHex(AsSpan(c.text));
-        ASSERT_FALSE(r.Ok());
-        EXPECT_EQ(r.Error().codec, Codec::Hex);
-        EXPECT_EQ(r.Error().kind, c.kind);
-        EXPECT_EQ(r.Error().position, c.pos);
-        EXPECT_EQ(r.Error().byte, static_cast<std::uint8_t>(c.text[c.pos]));
+        ExpectDecodeError(DecodeHex(AsSpan(c.text)), c.text, Codec::Hex, c.kind, c.pos);
     }
 }
 

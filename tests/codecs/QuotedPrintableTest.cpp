@@ -43,9 +43,7 @@ TEST_P(QuotedPrintableTest, EncoderFollowsTheRules) {
         const std::string encoded = Str(EncodeQuotedPrintable(AsSpan(data)));
         EXPECT_EQ(encoded, text);
         EXPECT_EQ(QuotedPrintableEncodedSize(AsSpan(data)), text.size());
-        const DecodeResult r = DecodeQuotedPrintable(AsSpan(encoded));
-        ASSERT_TRUE(r.Ok()) << r.Error().Message();
-        EXPECT_EQ(Str(r.Bytes()), data);
+        ExpectDecoded(DecodeQuotedPrintable(AsSpan(encoded)), data);
     }
 }
 
@@ -85,9 +83,7 @@ TEST_P(QuotedPrintableTest, Decoder) {
     };
     for (const auto& [text, data] : cases) {
         SCOPED_TRACE(text);
-        const DecodeResult r = DecodeQuotedPrintable(AsSpan(text));
-        ASSERT_TRUE(r.Ok()) << r.Error().Message();
-        EXPECT_EQ(Str(r.Bytes()), data);
+        ExpectDecoded(DecodeQuotedPrintable(AsSpan(text)), data);
     }
 }
 
@@ -103,12 +99,8 @@ TEST_P(QuotedPrintableTest, Errors) {
     };
     for (const auto& [text, pos] : cases) {
         SCOPED_TRACE(text);
-        const DecodeResult r = DecodeQuotedPrintable(AsSpan(text));
-        ASSERT_FALSE(r.Ok());
-        EXPECT_EQ(r.Error().codec, Codec::QuotedPrintable);
-        EXPECT_EQ(r.Error().kind, DecodeErrorKind::InvalidEscape);
-        EXPECT_EQ(r.Error().position, pos);
-        EXPECT_EQ(r.Error().byte, '=');
+        ExpectDecodeError(DecodeQuotedPrintable(AsSpan(text)), text, Codec::QuotedPrintable,
+                          DecodeErrorKind::InvalidEscape, pos);
     }
 }
 

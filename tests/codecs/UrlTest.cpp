@@ -35,9 +35,7 @@ TEST_P(UrlTest, Decoder) {
         {"", ""},
     };
     for (const auto& [text, data] : cases) {
-        const DecodeResult r = DecodeURLComponent(AsSpan(text));
-        ASSERT_TRUE(r.Ok()) << r.Error().Message();
-        EXPECT_EQ(Str(r.Bytes()), data);
+        ExpectDecoded(DecodeURLComponent(AsSpan(text)), data);
     }
 }
 
@@ -51,12 +49,7 @@ TEST_P(UrlTest, Errors) {
     };
     for (const auto& [text, pos] : cases) {
         SCOPED_TRACE(text);
-        const DecodeResult r = DecodeURLComponent(AsSpan(text));
-        ASSERT_FALSE(r.Ok());
-        EXPECT_EQ(r.Error().codec, Codec::Url);
-        EXPECT_EQ(r.Error().kind, DecodeErrorKind::InvalidEscape);
-        EXPECT_EQ(r.Error().position, pos);
-        EXPECT_EQ(r.Error().byte, '%');
+        ExpectDecodeError(DecodeURLComponent(AsSpan(text)), text, Codec::Url, DecodeErrorKind::InvalidEscape, pos);
     }
 }
 
