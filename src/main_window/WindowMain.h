@@ -14,6 +14,7 @@
 #include "platform/data/TextEncoding.h"
 #include "platform/ui/Window.h"
 #include "workbench/TextBytes.h"
+#include "workbench/TextDetection.h"
 
 namespace platform {
 class Rectangle;
@@ -138,6 +139,8 @@ private:
     const std::uint8_t* mWarnedSource = nullptr;
 
     platform::TextEncoding Encoding;
+    // The encodings of the blocks shown lately: Undo shows one again without reading it through.
+    EncodingMemory mEncodings;
     platform::MemoryBlock mRawData;
     platform::String DetectedFileType = platform::String::FromUtf8("Text");
     platform::String DetectedFileTypeExt = platform::String::FromUtf8("txt");

@@ -34,7 +34,7 @@ void WindowMain::ShowBufferBytes() {
 bool WindowMain::IsBinaryData() const { return tarnex::IsBinaryData(mRawData); }
 
 String WindowMain::HandleEncoding(const String& text) {
-    EncodingDetection detected = DetectEncoding(text);
+    EncodingDetection detected = mEncodings.Detect(text);
     Encoding = detected.encoding;
     ContainerFooter1().EncodingText(detected.name);
     return detected.text;

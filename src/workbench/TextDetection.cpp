@@ -35,7 +35,10 @@ String GetBytesAsHex(const MemoryBlock& data, std::int64_t endIndex, std::int64_
     return String::FromUtf8(platform::BytesToHex(data.Span().subspan(from, to - from)));
 }
 
-EncodingDetection DetectEncoding(const String& text) {
+namespace {
+
+// The encoding the cascade attaches to the text.
+TextEncoding CascadeEncoding(const String& text) {
     struct Step {
         TextEncoding tested;
         TextEncoding attached;
@@ -50,14 +53,34 @@ EncodingDetection DetectEncoding(const String& text) {
         {Encodings::UTF32LE(), Encodings::UTF32()},
         {Encodings::ANSI(), Encodings::ANSI()},
     };
-    for (const Step& step : cascade) {
-        if (step.tested.IsValidData(text)) {
-            const String attached = text.DefineEncoding(step.attached);
-            return {attached, attached.Encoding(), EncodingName(step.attached)};
-        }
-    }
-    const String attached = text.DefineEncoding(Encodings::ASCII());
-    return {attached, attached.Encoding(), EncodingName(Encodings::ASCII())};
+    for (const Step& step : cascade)
+        if (step.tested.IsValidData(text)) return step.attached;
+    return Encodings::ASCII();
+}
+
+EncodingDetection Attach(const String& text, const TextEncoding& encoding) {
+    const String attached = text.DefineEncoding(encoding);
+    return {attached, attached.Encoding(), EncodingName(encoding)};
+}
+
+// Enough for the snapshots an Undo or two goes back to.
+constexpr std::size_t kRemembered = 8;
+
+} // namespace
+
+EncodingDetection DetectEncoding(const String& text) { return Attach(text, CascadeEncoding(text)); }
+
+EncodingDetection EncodingMemory::Detect(const String& text) {
+    const MemoryBlock& bytes = text.Bytes();
+    const bool kept = text.Encoding().IsAbsent() && bytes.IsPresent() && !bytes.SourceChanged();
+    if (!kept) return DetectEncoding(text);
+    for (const Known& k : known_)
+        if (k.size == bytes.Size() && bytes.Is(k.block)) return Attach(text, k.attached);
+    const TextEncoding attached = CascadeEncoding(text);
+    std::erase_if(known_, [](const Known& k) { return k.block.expired(); });
+    if (known_.size() >= kRemembered) known_.erase(known_.begin());
+    known_.push_back({bytes.Id(), bytes.Size(), attached});
+    return Attach(text, attached);
 }
 
 String EncodingName(const TextEncoding& encoding) {

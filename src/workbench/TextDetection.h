@@ -2,7 +2,10 @@
 // encoding, by the fixed rules the main window shows its buffer with.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/data/MemoryBlock.h"
 #include "platform/data/String.h"
@@ -33,6 +36,23 @@ struct EncodingDetection {
 // scheme, then big- and little-endian), UTF-32 (likewise) and ANSI decides; a
 // UTF-16 or UTF-32 pass attaches the scheme; ASCII when none passes.
 EncodingDetection DetectEncoding(const platform::String& text);
+
+// DetectEncoding that remembers its answer for the last few blocks it was asked
+// about: a block shown again (by Undo) is not read through again. Only text
+// without an encoding of its own is remembered, by the identity of its block,
+// and not once the file it is read from has changed.
+class EncodingMemory {
+public:
+    EncodingDetection Detect(const platform::String& text);
+
+private:
+    struct Known {
+        platform::MemoryBlock::Identity block;
+        std::size_t size = 0;
+        platform::TextEncoding attached;
+    };
+    std::vector<Known> known_;
+};
 
 // The name the footer shows for an encoding: "UTF8", "UTF16", "UTF32", "ANSI" or "ASCII".
 platform::String EncodingName(const platform::TextEncoding& encoding);

@@ -89,9 +89,21 @@ TEST_P(EncodingCascade, NamesAttachesAndConvertsBack) {
         {"windows-1252 odd length", "caf\xE9!", "ANSI", Kind::ANSI, Order::Little},
         {"invalid utf-8", "\xC0\x80 \xED\xA0\x80", "ANSI", Kind::ANSI, Order::Little},
         {"utf-16le, broken", "\xFF\xFE\x00\xD8" "A\0"s, "ANSI", Kind::ANSI, Order::Little},
+        {"utf-8, the size of the next", "caf\xC3\xA9", "UTF8", Kind::UTF8, Order::Little},
+        {"windows-1252, the size of the last", "caf\xE9!", "ANSI", Kind::ANSI, Order::Little},
     };
+    // Remembered answers are the same, asked again or asked about another block
+    // of the same size while the earlier ones are still held.
+    EncodingMemory memory;
+    std::vector<String> held;
     for (const auto& c : cases) {
-        const String text = String::FromBytes(c.bytes);
+        const String text = held.emplace_back(String::FromBytes(c.bytes));
+        for (int ask = 0; ask < 2; ++ask) {
+            const EncodingDetection m = memory.Detect(text);
+            EXPECT_EQ(m.name, c.detected) << c.name << ", remembered";
+            EXPECT_TRUE(m.encoding.IsIdentical(TextEncoding(c.kind, c.order))) << c.name << ", remembered";
+            EXPECT_TRUE(m.text.Bytes().IsSameBlock(text.Bytes())) << c.name << ", remembered";
+        }
         const EncodingDetection d = DetectEncoding(text);
         EXPECT_EQ(d.name, c.detected) << c.name;
         EXPECT_EQ(d.encoding.GetKind(), c.kind) << c.name;

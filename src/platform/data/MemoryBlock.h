@@ -65,6 +65,11 @@ public:
     // Drops bytes from the end without moving the rest (producers that over-allocate).
     void Truncate(std::size_t newSize);
 
+    // Names the storage without keeping it alive; it never names a later block.
+    using Identity = std::weak_ptr<const void>;
+    Identity Id() const { return storage_; }
+    bool Is(const Identity& id) const { return storage_ && !id.owner_before(storage_) && !storage_.owner_before(id); }
+
     // Same storage object (identity, not content).
     bool IsSameBlock(const MemoryBlock& other) const { return storage_ == other.storage_ && size_ == other.size_; }
     bool ContentEquals(const MemoryBlock& other) const;
