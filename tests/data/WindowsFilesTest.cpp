@@ -92,7 +92,8 @@ TEST_F(WindowsFiles, FileHeldByAnotherProgram) {
 }
 
 // Names the system takes for a device in any folder, also with an extension:
-// nothing is read from the device, nothing written to it, and no file is made.
+// the device is not opened, nothing is read from it or written to it, and no
+// file is made.
 TEST_F(WindowsFiles, DeviceNamesAreNeitherReadNorWritten) {
     for (const char* name : {"NUL", "nul.txt", "Con", "con.log", "AUX", "aux.txt", "PRN", "COM1", "com1 .bin", "LPT1.txt"}) {
         SCOPED_TRACE(name);
@@ -105,6 +106,19 @@ TEST_F(WindowsFiles, DeviceNamesAreNeitherReadNorWritten) {
         EXPECT_EQ(saved->step, FileError::Step::NotRegularFile);
         EXPECT_EQ(Entries(), QStringList{});
     }
+    // A file of such a name (a system that reads it as a file name makes one,
+    // as do tools that pass names as they are) is that file.
+    const FolderItem file = Item("aux.c");
+    HANDLE h = CreateFileW((L"\\\\?\\" + Wide(file)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    ASSERT_EQ(Entries(), QStringList{"aux.c"});
+    EXPECT_FALSE(BinaryStream::WriteAll(file, MemoryBlock::FromString("int aux;")).has_value());
+    const ReadResult read = BinaryStream::ReadAll(file);
+    ASSERT_TRUE(read.Ok()) << read.error->reason.toStdString();
+    EXPECT_EQ(read.data.View(), "int aux;");
+    EXPECT_EQ(Entries(), QStringList{"aux.c"});
+    EXPECT_TRUE(DeleteFileW((L"\\\\?\\" + Wide(file)).c_str()));
 }
 
 // Places that are not there: a network share, a drive, a folder that was

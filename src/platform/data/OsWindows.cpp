@@ -104,20 +104,31 @@ bool MayNameDevice(const QString& path) {
 // The path as the system's file calls take it. An absolute path gets the "\\?\"
 // prefix, which lifts the old limit of 260 characters and passes every name as
 // it is: without it the system drops a name's trailing dots and spaces, and
-// "name." would reach the file "name". A name that may be a device's keeps the
-// system's own reading, so that the device is told and refused rather than a
-// file made that other programs could not open.
+// "name." would reach the file "name". A name that may be a device's (see
+// NamesDevice) keeps the system's own reading, unless a file of that name is there.
 std::wstring Wide(const QString& path) {
     const QString native = QDir::toNativeSeparators(path);
     const bool drive = native.size() >= 3 && native[0].isLetter() && native[1] == QLatin1Char(':') && native[2] == QLatin1Char('\\');
     const bool unc = native.startsWith(QLatin1String("\\\\")) && !native.startsWith(QLatin1String("\\\\?\\"))
                      && !native.startsWith(QLatin1String("\\\\.\\"));
-    if ((!drive && !unc) || MayNameDevice(native))
+    if (!drive && !unc)
         return native.toStdWString();
     // Behind the prefix the system no longer removes "." and ".." or doubled separators: done here.
-    if (drive)
-        return (QLatin1String("\\\\?\\") + QDir::toNativeSeparators(QDir::cleanPath(native))).toStdWString();
-    return (QLatin1String("\\\\?\\UNC\\") + QDir::toNativeSeparators(QDir::cleanPath(native.mid(2)))).toStdWString();
+    const std::wstring prefixed =
+        drive ? (QLatin1String("\\\\?\\") + QDir::toNativeSeparators(QDir::cleanPath(native))).toStdWString()
+              : (QLatin1String("\\\\?\\UNC\\") + QDir::toNativeSeparators(QDir::cleanPath(native.mid(2)))).toStdWString();
+    // Asking for a file's attributes behind the prefix looks in the folder only, never at a device.
+    if (MayNameDevice(native) && GetFileAttributesW(prefixed.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return native.toStdWString();
+    return prefixed;
+}
+
+// Whether `path` names a device: its name is kept for one (NUL, CON, COM1 ...,
+// also "nul.txt" where the system reads it so), and no file of that name is
+// there (a system that reads it as a file name makes one; so can other tools).
+// No file of such a name is made here, which other programs might not open.
+bool NamesDevice(const QString& path) {
+    return MayNameDevice(QDir::toNativeSeparators(path)) && !Wide(path).starts_with(L"\\\\?\\");
 }
 
 // FILETIME counts 100 ns units from 1601, which in nanoseconds overflows 64 bits:
@@ -198,18 +209,17 @@ int StatHandle(Handle h, FileFacts& out) {
 
 int Stat(const QString& path, FileFacts& out) {
     out = FileFacts{};
+    // A device is not opened, not even for its facts: opening one can act on it
+    // (a serial port's lines); and it is one also where it is missing.
+    if (NamesDevice(path)) {
+        out.kind = FileFacts::Kind::Other;
+        return 0;
+    }
     // Opening with no access right reads the facts of anything, folders included.
     HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const int e = Last();
-        // A name kept for a device is one, also where the device is missing or
-        // refuses to be opened (a console without one, a port in use): no file of
-        // that name is made that other programs could not open.
-        if (MayNameDevice(QDir::toNativeSeparators(path))) {
-            out.kind = FileFacts::Kind::Other;
-            return 0;
-        }
         return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? 0 : e;
     }
     const int e = StatHandle(reinterpret_cast<Handle>(h), out);
