@@ -287,6 +287,14 @@ std::string AppDriver::PresumedType() const {
 
 std::string AppDriver::Text() const { return WindowMainTestAccess::TextView(*window_).AllText().ToUtf8(); }
 
+std::string AppDriver::TextPieces() const {
+    std::string text;
+    WindowMainTestAccess::TextView(*window_).ReadText([&](std::span<const std::uint8_t> piece) {
+        text.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    });
+    return text;
+}
+
 QWidget* AppDriver::Editor() const {
     auto& view = WindowMainTestAccess::TextView(*window_);
     for (const char* name : {"TextArea1h", "TextArea1nh"}) {

@@ -109,6 +109,9 @@ public:
     bool BinaryViewShown() const;
     std::string PresumedType() const;
     std::string Text() const;  // the text view's text, UTF-8
+    // The shown text's bytes read piece by piece: reading it whole would make an
+    // edited text one block, which changes what a command has to copy.
+    std::string TextPieces() const;
     QWidget* Editor() const;   // the shown text area's editing widget
     void Type(const std::string& text);
     void Paste(const std::string& text);

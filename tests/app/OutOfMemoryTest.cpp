@@ -29,16 +29,6 @@
 namespace tarnex::test {
 namespace {
 
-// The shown text read piece by piece: reading it whole would make an edited
-// text one block, which changes what a command has to copy.
-std::string ShownText(const AppDriver& d) {
-    std::string text;
-    WindowMainTestAccess::TextView(d.Window()).ReadText([&](std::span<const std::uint8_t> piece) {
-        text.append(reinterpret_cast<const char*>(piece.data()), piece.size());
-    });
-    return text;
-}
-
 // What the user can see of the window, and the data its commands would work on.
 struct Seen {
     std::string text, buffer, bytes, encodingName, encoding;
@@ -46,7 +36,7 @@ struct Seen {
     std::int64_t snapshots = 0;
 
     static Seen Of(const AppDriver& d) {
-        return {ShownText(d),
+        return {d.TextPieces(),
                 d.Buffer(),
                 d.ByteCount(),
                 d.EncodingName(),
@@ -162,7 +152,7 @@ TEST(OutOfMemory, EveryCommandLeavesTheWindowAsItWas) {
 
         // Nothing is lost: every snapshot comes back, and the window goes on working.
         d.Type("!");
-        EXPECT_EQ(ShownText(d), before.text + "!");
+        EXPECT_EQ(d.TextPieces(), before.text + "!");
         for (std::int64_t i = 0; i < before.snapshots; ++i)
             d.Click("tbUndo");
         EXPECT_FALSE(d.Enabled("tbUndo"));
@@ -191,12 +181,12 @@ TEST(OutOfMemory, PasteOverASelectionLeavesTheTextAsItWas) {
         }
         ASSERT_EQ(d.messages.size(), 1u);
         EXPECT_NE(d.messages[0].find("not enough memory"), std::string::npos) << d.messages[0];
-        EXPECT_EQ(ShownText(d), "abcdef");
+        EXPECT_EQ(d.TextPieces(), "abcdef");
         EXPECT_EQ(d.ByteCount(), "6 bytes");
         EXPECT_TRUE(d.DataItemsEnabled());
 
         d.Key(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(ShownText(d), "");
+        EXPECT_EQ(d.TextPieces(), "");
     }
 }
 

@@ -17,14 +17,6 @@
 namespace tarnex::test {
 namespace {
 
-std::string ShownText(const AppDriver& d) {
-    std::string text;
-    WindowMainTestAccess::TextView(d.Window()).ReadText([&](std::span<const std::uint8_t> piece) {
-        text.append(reinterpret_cast<const char*>(piece.data()), piece.size());
-    });
-    return text;
-}
-
 void TypeKey(AppDriver& d, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(d.Editor(), &press);
@@ -75,23 +67,23 @@ TEST(SmallAllocations, AnEditThatRunsOutOfMemoryLeavesTextBufferFooterAndUndoInS
             AppDriver d;
             c.before(d);
             Undo(d);
-            undoneWithoutEdit = ShownText(d);
+            undoneWithoutEdit = d.TextPieces();
         }
         {
             AppDriver d;
             c.before(d);
             c.edit(d);
             Settle();
-            edited = ShownText(d);
+            edited = d.TextPieces();
             Undo(d);
-            undoneAfterEdit = ShownText(d);
+            undoneAfterEdit = d.TextPieces();
         }
         for (long n = 1;; ++n) {
             SCOPED_TRACE("allocation " + std::to_string(n));
             AppDriver d;
             c.before(d);
             Settle();
-            const std::string before = ShownText(d);
+            const std::string before = d.TextPieces();
             allocation::Arm(n);
             try {
                 c.edit(d);
@@ -100,12 +92,12 @@ TEST(SmallAllocations, AnEditThatRunsOutOfMemoryLeavesTextBufferFooterAndUndoInS
             }
             const bool failed = allocation::Disarm();
             Settle();
-            const std::string shown = ShownText(d);
+            const std::string shown = d.TextPieces();
             ASSERT_TRUE(shown == before || shown == edited) << shown;
             EXPECT_EQ(d.Buffer(), shown);
             EXPECT_EQ(d.ByteCount(), std::to_string(shown.size()) + " bytes");
             Undo(d);
-            EXPECT_EQ(ShownText(d), shown == edited ? undoneAfterEdit : undoneWithoutEdit);
+            EXPECT_EQ(d.TextPieces(), shown == edited ? undoneAfterEdit : undoneWithoutEdit);
             if (!failed)
                 break;
         }
