@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <random>
 #include <thread>
 
@@ -362,6 +363,37 @@ TEST_F(Files, FailedSaveLeavesTheTargetAsItWas) {
                     EXPECT_TRUE(ReadFile((folder + "/second name").toStdString()) == old);
                 }
             }
+}
+
+// The bytes of a save are made while they are written (an edited text's, say);
+// memory that runs out part-way fails the save like a full disk: the target
+// keeps its bytes, also when it is written in place (a second name), and no file is left over.
+TEST_F(Files, SaveWhoseBytesRunOutOfMemoryLeavesTheTargetAsItWas) {
+    const std::string old = Random(10000, 3);
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "hard link" : "one name");
+        const QString folder = dir.filePath(linked ? "linked" : "single");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const FolderItem target(folder + "/target.bin");
+        Put(target, QByteArray::fromStdString(old));
+        if (linked) fs::create_hard_link(target.NativePath().toStdString(), (folder + "/second name").toStdString());
+        const SavedState before = StateOf(folder, target.NativePath());
+
+        const std::string half = Random(20000, 5);
+        const auto error = BinaryStream::WriteAll(target, [&](const platform::ByteSink& sink) {
+            sink({reinterpret_cast<const std::uint8_t*>(half.data()), half.size()});
+            throw std::bad_alloc();
+        });
+
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->reason, Reason(os::Failure::OutOfMemory));
+        const SavedState after = StateOf(folder, target.NativePath());
+        EXPECT_TRUE(after.content == old);
+        EXPECT_EQ(after.entries, before.entries);
+        if (linked) {
+            EXPECT_TRUE(ReadFile((folder + "/second name").toStdString()) == old);
+        }
+    }
 }
 
 #ifndef _WIN32

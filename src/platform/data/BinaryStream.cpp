@@ -316,13 +316,19 @@ using Producer = std::function<void(const ByteSink&)>;
 int WriteProduced(Handle h, const Producer& produce, std::uint64_t& written) {
     written = 0;
     int e = 0;
-    produce([&](std::span<const std::uint8_t> piece) {
-        if (e || piece.empty())
-            return;
-        e = Write(h, written, piece.data(), piece.size());
-        if (!e)
-            written += piece.size();
-    });
+    try {
+        produce([&](std::span<const std::uint8_t> piece) {
+            if (e || piece.empty())
+                return;
+            e = Write(h, written, piece.data(), piece.size());
+            if (!e)
+                written += piece.size();
+        });
+    } catch (const std::bad_alloc&) {
+        // Making the bytes ran out of memory: a failed write like any other, so
+        // the old file is kept or put back and nothing is left over.
+        return e ? e : os::ErrorCode(Failure::OutOfMemory);
+    }
     return e;
 }
 
