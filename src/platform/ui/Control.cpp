@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "platform/ui/Internal.h"
 #include "platform/ui/Window.h"
@@ -215,31 +214,32 @@ QWidget* FocusTakerIn(QWidget* root) {
     return nullptr;
 }
 
-// Hides or disables `w`. Qt moves the focus from it on to the next control that
-// takes it; where there is none, the focus stays on a hidden control (keys would
-// edit a text that nobody sees) or goes nowhere. Either way it is let go, for the
-// next control that shows or is enabled in the window.
-void MakeUnusable(QWidget* w, const std::function<void()>& change) {
+// Shows or enables `w` through `set` (QWidget::setVisible or setEnabled), or
+// hides or disables it. Qt moves the focus from a control it hides or disables
+// on to the next control that takes it; where there is none, the focus stays on
+// a hidden control (keys would edit a text that nobody sees) or goes nowhere.
+// Either way it is let go, and the next control that shows or is enabled in the
+// window takes it.
+void SetUsable(QWidget* w, bool usable, void (QWidget::*set)(bool)) {
     QWidget* window = w->window();
+    if (usable) {
+        (w->*set)(true);
+        if (!window->property(kFocusLetGo).toBool() || window->focusWidget())
+            return;
+        if (QWidget* taker = FocusTakerIn(w)) {
+            window->setProperty(kFocusLetGo, false);
+            taker->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
     const bool held = Within(window->focusWidget(), w);
-    change();
+    (w->*set)(false);
     QWidget* now = window->focusWidget();
     if (!held || (now && !Within(now, w)))
         return;
     if (now)
         now->clearFocus();
     window->setProperty(kFocusLetGo, true);
-}
-
-// Gives the focus that was let go to `w` once it can take it.
-void TakeFocusLetGo(QWidget* w) {
-    QWidget* window = w->window();
-    if (!window->property(kFocusLetGo).toBool() || window->focusWidget())
-        return;
-    if (QWidget* taker = FocusTakerIn(w)) {
-        window->setProperty(kFocusLetGo, false);
-        taker->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 } // namespace
@@ -250,12 +250,7 @@ void Control::Visible(bool value) {
     QWidget* w = Widget();
     if (!w || !w->parentWidget())
         return;
-    if (value) {
-        w->setVisible(true);
-        TakeFocusLetGo(w);
-    } else {
-        MakeUnusable(w, [w] { w->setVisible(false); });
-    }
+    SetUsable(w, value, &QWidget::setVisible);
 }
 
 bool Control::Enabled() const { return impl_->enabled; }
@@ -265,12 +260,7 @@ void Control::Enabled(bool value) {
     QWidget* w = Widget();
     if (!w)
         return;
-    if (value) {
-        w->setEnabled(true);
-        TakeFocusLetGo(w);
-    } else {
-        MakeUnusable(w, [w] { w->setEnabled(false); });
-    }
+    SetUsable(w, value, &QWidget::setEnabled);
 }
 
 void Control::InitialParent(const String& parentName) {
