@@ -155,9 +155,9 @@ public:
     void Italic(bool value);
     bool Underline() const { return underline_; }
     void Underline(bool value);
-    // "System" is the application font, "SmallSystem" a smaller one; a name the
-    // system lacks falls back to a font of the same family kind ("Consolas" to
-    // the system's fixed-width font).
+    // "System" is the application font, "SmallSystem" a smaller one. A
+    // fixed-width name the system lacks ("Consolas", "Courier", "...Mono")
+    // falls back to the system's fixed-width font, any other to the application font.
     const String& FontName() const { return fontName_; }
     void FontName(const String& name);
     // Points; 0 is the font's standard size.
