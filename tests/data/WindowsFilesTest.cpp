@@ -31,7 +31,8 @@ protected:
 };
 
 // A save keeps the hidden and system attributes, whether it replaces the file
-// or, with a second name, writes it in place.
+// or, with a second name, writes it in place, and marks the file for backups
+// as every change does (the archive attribute).
 TEST_F(WindowsFiles, SaveKeepsHiddenAndSystemAttributes) {
     const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     for (const bool linked : {false, true}) {
@@ -44,6 +45,7 @@ TEST_F(WindowsFiles, SaveKeepsHiddenAndSystemAttributes) {
         EXPECT_FALSE(error.has_value()) << error->reason.toStdString();
         EXPECT_EQ(Contents(f), "new content");
         EXPECT_EQ(GetFileAttributesW(Wide(f).c_str()) & kept, kept);
+        EXPECT_TRUE(GetFileAttributesW(Wide(f).c_str()) & FILE_ATTRIBUTE_ARCHIVE);
     }
 }
 

@@ -319,13 +319,13 @@ int SyncData(Handle h) { return FlushFileBuffers(H(h)) ? 0 : Last(); }
 
 int KeepOwnerAndMode(Handle h, const FileFacts& from) {
     // Owner and access rules come with the replacement (ReplaceFileW), and the
-    // read-only attribute with Replace; the hidden, system and archive ones are carried here.
+    // read-only attribute with Replace; the hidden and system ones are carried
+    // here. The archive attribute is set, as on every changed file: a backup
+    // that goes by it takes the new content.
     FILE_BASIC_INFO info {};
     if (!GetFileInformationByHandleEx(H(h), FileBasicInfo, &info, sizeof info))
         return Last();
-    info.FileAttributes = from.mode & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
-    if (!info.FileAttributes)
-        info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    info.FileAttributes = (from.mode & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) | FILE_ATTRIBUTE_ARCHIVE;
     return SetFileInformationByHandle(H(h), FileBasicInfo, &info, sizeof info) ? 0 : Last();
 }
 
