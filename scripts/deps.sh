@@ -1,4 +1,5 @@
-# Debian packages the build, the tests and the tools need; sourced by the scripts.
+# What the scripts share (they source this file): the Debian packages the build,
+# the tests and the tools need, the program built when missing, its window.
 TARNEX_PACKAGES=(
   g++ clang libclang-rt-dev cmake ninja-build pkg-config python3
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
@@ -35,4 +36,17 @@ program_path() {
     cmake --build "$build" --target tarnex --parallel "${TARNEX_JOBS:-$(nproc)}" >&2
   fi
   realpath "$build/tarnex"
+}
+
+# tarnex_window PID: the id of the program's visible window "Tarnex", waited for
+# up to 20 s; nothing when none shows or the program ends first.
+tarnex_window() {
+  local pid=$1 window=""
+  for _ in $(seq 1 100); do
+    window=$(xdotool search --onlyvisible --name '^Tarnex$' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  echo "$window"
 }
