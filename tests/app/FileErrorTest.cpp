@@ -180,9 +180,8 @@ TEST(FileErrors, FailedLoadKeepsBufferViewAndUndoStack) {
 
 // Opens `path` in a window with a full undo stack, `duringRead` running while
 // the file is read: the load is refused with `message` after the quoted path,
-// and buffer, view and the full undo stack stay as they were. Only the POSIX
-// cases use it.
-[[maybe_unused]] void ExpectRefusedKeepingEverything(const std::string& path, const std::string& message,
+// and buffer, view and the full undo stack stay as they were.
+void ExpectRefusedKeepingEverything(const std::string& path, const std::string& message,
                                                      const std::function<void()>& duringRead,
                                                      const std::function<void()>& before = nullptr) {
     SCOPED_TRACE(path + message);
@@ -219,11 +218,13 @@ TEST(FileErrors, FailedLoadKeepsBufferViewAndUndoStack) {
 // A file that is not a regular file is refused before anything is read (a FIFO
 // would block forever).
 TEST(FileErrors, NotRegularFilesAreRefusedAndLeaveEverythingAsItWas) {
-#ifdef _WIN32
-    GTEST_SKIP() << "FIFOs, sockets and device files in a folder are POSIX's";
-#else
     TempFolder folder;
     const std::string notRegular = " is not a regular file and cannot be opened.";
+#ifdef _WIN32
+    // Names kept for devices, in every folder, also with an extension.
+    for (const std::string name : {"NUL", "nul.txt", "COM1"})
+        ExpectRefusedKeepingEverything(folder.File(name), notRegular, nullptr);
+#else
     const std::string fifo = folder.File("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string socketPath = folder.File("socket");

@@ -115,6 +115,7 @@ TEST_F(WindowsFiles, DeviceNamesAreNeitherReadNorWritten) {
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
     ASSERT_EQ(Entries(), QStringList{"aux.c"});
+    EXPECT_TRUE(file.Exists());
     EXPECT_FALSE(BinaryStream::WriteAll(file, MemoryBlock::FromString("int aux;")).has_value());
     const ReadResult read = BinaryStream::ReadAll(file);
     ASSERT_TRUE(read.Ok()) << read.error->reason.toStdString();

@@ -1,4 +1,5 @@
 #include "platform/data/FolderItem.h"
+#include "platform/data/Os.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +19,16 @@ QString FolderItem::Extension() const {
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
-bool FolderItem::Exists() const { return !path_.isEmpty() && QFileInfo::exists(path_); }
+bool FolderItem::Exists() const {
+    if (path_.isEmpty())
+        return false;
+    if (QFileInfo::exists(path_))
+        return true;
+    // What Qt does not see is there too: a device (Windows keeps names such as
+    // NUL for devices in every folder), or a file that has such a name.
+    os::FileFacts facts;
+    return os::Stat(NativePath(), facts) == 0 && facts.kind != os::FileFacts::Kind::Missing;
+}
 
 bool FolderItem::IsFolder() const { return !path_.isEmpty() && QFileInfo(path_).isDir(); }
 
