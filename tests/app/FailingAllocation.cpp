@@ -5,6 +5,10 @@
 #include <new>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace tarnex::test::allocation {
 namespace {
 std::atomic<long> countdown{0};
@@ -30,6 +34,18 @@ void Arm(long n) {
 bool Disarm() {
     countdown = 0;
     return failed;
+}
+
+LeaksIgnored::LeaksIgnored() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+}
+
+LeaksIgnored::~LeaksIgnored() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
 }
 
 } // namespace tarnex::test::allocation

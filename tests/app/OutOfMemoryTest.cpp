@@ -196,6 +196,8 @@ TEST(OutOfMemory, PasteOverASelectionLeavesTheTextAsItWas) {
 TEST(OutOfMemory, NoRoomForThreadsIsToldBeforeQtStarts) {
 #ifdef _WIN32
     GTEST_SKIP() << "the address-space limit is a POSIX one";
+#elif defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves, and ends the program when memory runs out";
 #else
     EXPECT_TRUE(platform::Runtime::CanStart());
     int pipeEnds[2];
@@ -259,7 +261,7 @@ void PaintWithRoomForNoThread() {
 }
 
 // Ends the process with what Run gives: room for two thread stacks, none for a window.
-void RunWithRoomForThreadsOnly() {
+[[maybe_unused]] void RunWithRoomForThreadsOnly() {
     alarm(60);
     if (!platform::Runtime::CanStart())
         _exit(2);
@@ -279,6 +281,8 @@ void RunWithRoomForThreadsOnly() {
 TEST(OutOfMemory, NoRoomForTheWindowIsToldBeforeItOpens) {
 #ifdef _WIN32
     GTEST_SKIP() << "the address-space limit is a POSIX one";
+#elif defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves, and ends the program when memory runs out";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunWithRoomForThreadsOnly(), testing::ExitedWithCode(1),

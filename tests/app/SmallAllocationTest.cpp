@@ -30,6 +30,7 @@ void Undo(AppDriver& d) {
 }
 
 TEST(SmallAllocations, AnEditThatRunsOutOfMemoryLeavesTextBufferFooterAndUndoInStep) {
+    const allocation::LeaksIgnored leaksIgnored;
     const struct {
         const char* name;
         std::function<void(AppDriver&)> before;
@@ -87,11 +88,12 @@ TEST(SmallAllocations, AnEditThatRunsOutOfMemoryLeavesTextBufferFooterAndUndoInS
             allocation::Arm(n);
             try {
                 c.edit(d);
+                // What the edit posted runs while the failure is still armed.
+                Settle();
             } catch (const std::bad_alloc&) {
-                // The event itself could not be made.
+                // The event itself could not be made, or Qt let the failure through.
             }
             const bool failed = allocation::Disarm();
-            Settle();
             const std::string shown = d.TextPieces();
             ASSERT_TRUE(shown == before || shown == edited) << shown;
             EXPECT_EQ(d.Buffer(), shown);
