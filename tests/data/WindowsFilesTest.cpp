@@ -109,14 +109,19 @@ TEST_F(WindowsFiles, DeviceNamesAreNeitherReadNorWritten) {
         EXPECT_EQ(Entries(), QStringList{});
     }
     // A file of such a name (a system that reads it as a file name makes one,
-    // as do tools that pass names as they are) is that file.
+    // as do tools that pass names as they are) is that file, and so are the
+    // temporary file and the backup that saving it makes.
     const FolderItem file = Item("aux.c");
     HANDLE h = CreateFileW((L"\\\\?\\" + Wide(file)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
     ASSERT_EQ(Entries(), QStringList{"aux.c"});
     EXPECT_TRUE(file.Exists());
+    os::FileFacts before, after;
+    ASSERT_EQ(os::Stat(file.NativePath(), before), 0);
     EXPECT_FALSE(BinaryStream::WriteAll(file, MemoryBlock::FromString("int aux;")).has_value());
+    ASSERT_EQ(os::Stat(file.NativePath(), after), 0);
+    EXPECT_NE(after.inode, before.inode) << "replaced through a temporary file of its own, not a device";
     const ReadResult read = BinaryStream::ReadAll(file);
     ASSERT_TRUE(read.Ok()) << read.error->reason.toStdString();
     EXPECT_EQ(read.data.View(), "int aux;");

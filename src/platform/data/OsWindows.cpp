@@ -101,26 +101,33 @@ bool MayNameDevice(const QString& path) {
            && kDigits.contains(name[3]);
 }
 
-// The path as the system's file calls take it. An absolute path gets the "\\?\"
-// prefix, which lifts the old limit of 260 characters and passes every name as
-// it is: without it the system drops a name's trailing dots and spaces, and
-// "name." would reach the file "name". A name that may be a device's (see
-// NamesDevice) keeps the system's own reading, unless a file of that name is there.
-std::wstring Wide(const QString& path) {
+// A file's path as the system's file calls take it. An absolute path gets the
+// "\\?\" prefix, which lifts the old limit of 260 characters and passes every
+// name as it is: without it the system drops a name's trailing dots and spaces,
+// and "name." would reach the file "name"; nor is a name taken for a device.
+std::wstring FileName(const QString& path) {
     const QString native = QDir::toNativeSeparators(path);
     const bool drive = native.size() >= 3 && native[0].isLetter() && native[1] == QLatin1Char(':') && native[2] == QLatin1Char('\\');
     const bool unc = native.startsWith(QLatin1String("\\\\")) && !native.startsWith(QLatin1String("\\\\?\\"))
                      && !native.startsWith(QLatin1String("\\\\.\\"));
-    if (!drive && !unc)
-        return native.toStdWString();
     // Behind the prefix the system no longer removes "." and ".." or doubled separators: done here.
-    const std::wstring prefixed =
-        drive ? (QLatin1String("\\\\?\\") + QDir::toNativeSeparators(QDir::cleanPath(native))).toStdWString()
-              : (QLatin1String("\\\\?\\UNC\\") + QDir::toNativeSeparators(QDir::cleanPath(native.mid(2)))).toStdWString();
+    if (drive)
+        return (QLatin1String("\\\\?\\") + QDir::toNativeSeparators(QDir::cleanPath(native))).toStdWString();
+    if (unc)
+        return (QLatin1String("\\\\?\\UNC\\") + QDir::toNativeSeparators(QDir::cleanPath(native.mid(2)))).toStdWString();
+    return native.toStdWString();
+}
+
+// The path of an item that may be there, as the system's calls take it: the
+// file's (above), but a name that may be a device's (see NamesDevice) keeps the
+// system's own reading, unless a file of that name is there.
+std::wstring Wide(const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    const std::wstring file = FileName(native);
     // Asking for a file's attributes behind the prefix looks in the folder only, never at a device.
-    if (MayNameDevice(native) && GetFileAttributesW(prefixed.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (MayNameDevice(native) && file.starts_with(L"\\\\?\\") && GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
         return native.toStdWString();
-    return prefixed;
+    return file;
 }
 
 // Whether `path` names a device: its name is kept for one (NUL, CON, COM1 ...,
@@ -262,7 +269,8 @@ int OpenForReading(const QString& path, Handle& out) {
 
 int CreateNew(const QString& path, bool ownerOnly, Handle& out) {
     (void)ownerOnly;  // a new file takes its folder's access rules
-    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A new file, never a device, whatever its name.
+    HANDLE h = CreateFileW(FileName(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return Last();
     out = reinterpret_cast<Handle>(h);
@@ -338,42 +346,45 @@ int KeepTimes(Handle h, const FileFacts& from) {
 namespace {
 std::atomic<ReplaceFault> gReplaceFault{ReplaceFault::None};
 
-BOOL ReplaceKeepingBackup(const QString& target, const QString& replacement, const QString& backup) {
+BOOL ReplaceKeepingBackup(const std::wstring& target, const std::wstring& replacement, const std::wstring& backup) {
     switch (gReplaceFault.exchange(ReplaceFault::None)) {
     case ReplaceFault::OldInPlace:
         SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
         return FALSE;
     case ReplaceFault::OldMovedAside:
-        if (MoveFileExW(Wide(target).c_str(), Wide(backup).c_str(), 0))
+        if (MoveFileExW(target.c_str(), backup.c_str(), 0))
             SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
         return FALSE;
     case ReplaceFault::None:
         break;
     }
-    return ReplaceFileW(Wide(target).c_str(), Wide(replacement).c_str(), Wide(backup).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+    return ReplaceFileW(target.c_str(), replacement.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
 }
 
-int ReplaceWritable(const QString& from, const QString& to) {
+// `to` is the target's name as decided while it was there: once moved aside, a
+// name that may be a device's would otherwise be taken for the device.
+int ReplaceWritable(const QString& from, const std::wstring& to) {
     // ReplaceFileW keeps the target's owner and access rules; it needs an existing
     // target. It is given a backup name: without one, a failure part-way can leave
     // the old file gone, and the caller would then remove the only new copy.
-    const QString backup = from + QLatin1Char('~');
-    if (ReplaceKeepingBackup(to, from, backup)) {
-        DeleteFileW(Wide(backup).c_str());
+    const std::wstring replacement = FileName(from);
+    const std::wstring backup = FileName(from + QLatin1Char('~'));
+    if (ReplaceKeepingBackup(to, replacement, backup)) {
+        DeleteFileW(backup.c_str());
         return 0;
     }
     const int e = Last();
     if (e == ERROR_FILE_NOT_FOUND)
-        return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : Last();
+        return MoveFileExW(replacement.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : Last();
     if (e != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
         return e;  // both files kept their names
     // The old file is the backup now and the new one still has its own name.
-    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(Wide(backup).c_str());
+    if (MoveFileExW(replacement.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(backup.c_str());
         return 0;
     }
     const int again = Last();
-    MoveFileExW(Wide(backup).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH);
+    MoveFileExW(backup.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
     return again;
 }
 } // namespace
@@ -389,7 +400,7 @@ int Replace(const QString& from, const QString& to) {
     const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
     if (readOnly && !SetFileAttributesW(target.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
         return Last();
-    const int e = ReplaceWritable(from, to);
+    const int e = ReplaceWritable(from, target);
     if (readOnly) {
         const DWORD now = GetFileAttributesW(target.c_str());
         if (now != INVALID_FILE_ATTRIBUTES)
@@ -398,7 +409,7 @@ int Replace(const QString& from, const QString& to) {
     return e;
 }
 
-int Remove(const QString& path) { return DeleteFileW(Wide(path).c_str()) ? 0 : Last(); }
+int Remove(const QString& path) { return DeleteFileW(FileName(path).c_str()) ? 0 : Last(); }
 
 void SyncFolder(const QString&) {}  // MOVEFILE_WRITE_THROUGH and NTFS's journal cover it
 
