@@ -508,10 +508,10 @@ TEST_F(Files, EveryNameIsSavedAndReadAsItself) {
     }
 }
 
-// A read-only file in a folder that takes new files is saved over, as a rename
-// does it on Linux: the new bytes take its place and it stays read-only. With a
-// second name it is written in place, which a read-only file refuses.
-TEST_F(Files, ReadOnlyFileIsReplacedAndStaysReadOnly) {
+// A read-only file is not saved over, whether a save would replace it (the
+// folder takes new files) or write it in place (it has a second name): the save
+// is refused with the system's reason and the file keeps its bytes and its mark.
+TEST_F(Files, ReadOnlyFileIsLeftAsItIs) {
     const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     auto writable = [](const FolderItem& f) {
         return (fs::status(f.NativePath().toStdWString()).permissions() & fs::perms::owner_write) != fs::perms::none;
@@ -525,12 +525,12 @@ TEST_F(Files, ReadOnlyFileIsReplacedAndStaysReadOnly) {
     fs::create_hard_link(linked.NativePath().toStdWString(), Item("linked/second name").NativePath().toStdWString());
     auto save = [&] {
         std::string wrong;
-        const auto replaced = BinaryStream::WriteAll(single, MemoryBlock::FromString("new content"));
-        if (replaced) wrong += "not saved: " + replaced->reason.toStdString() + "; ";
-        if (Contents(single) != "new content") wrong += "the new content is not in place; ";
-        const auto inPlace = BinaryStream::WriteAll(linked, MemoryBlock::FromString("new content"));
-        if (!inPlace || inPlace->reason != Reason(os::Failure::AccessDenied)) wrong += "a save in place was not refused; ";
-        if (Contents(linked) != "old") wrong += "the file with a second name changed; ";
+        for (const FolderItem& f : {single, linked}) {
+            const auto error = BinaryStream::WriteAll(f, MemoryBlock::FromString("new content"));
+            if (!error || error->reason != Reason(os::Failure::AccessDenied))
+                wrong += f.NativePath().toStdString() + " was not refused; ";
+            if (Contents(f) != "old") wrong += f.NativePath().toStdString() + " changed; ";
+        }
         if (writable(single) || writable(linked)) wrong += "a file is no longer read-only; ";
         return wrong;
     };

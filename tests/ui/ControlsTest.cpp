@@ -110,6 +110,8 @@ void TakeSelectedEntry(QString* selected, bool choose = true) {
 
 // A key as the user types it: to the widget with the focus.
 void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    // Under load the focus can come back from a closed menu a pass of the event loop later.
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; })) << "nothing has the focus";
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
 }
 

@@ -498,8 +498,13 @@ std::optional<FileError> WriteAll(const FolderItem& file, const Producer& produc
     // even replace /dev/null) nor written (a FIFO could wait forever for a reader).
     if (facts.kind == FileFacts::Kind::Other)
         return FileError{Step::NotRegularFile, {}};
-    if (facts.kind == FileFacts::Kind::Regular && facts.links > 1)
-        return WriteInPlace(target, facts, produce);
+    if (facts.kind == FileFacts::Kind::Regular) {
+        // A read-only file refuses a write in place; a rename would go round that.
+        if (const int e = os::MayWrite(target))
+            return Fail(Step::Open, e);
+        if (facts.links > 1)
+            return WriteInPlace(target, facts, produce);
+    }
     return WriteReplacing(target, facts, produce);
 }
 

@@ -92,6 +92,10 @@ int KeepOwnerAndMode(Handle h, const FileFacts& from);
 // Puts back `from`'s access and modification times.
 int KeepTimes(Handle h, const FileFacts& from);
 
+// 0 when this process may write the existing file at `path`, else the system's
+// refusal: a file its owner made read-only is not replaced behind that.
+int MayWrite(const QString& path);
+
 // Puts `from` in the place of `to` in one step. On failure `to` is as it was,
 // and `from` is still there to be removed.
 int Replace(const QString& from, const QString& to);

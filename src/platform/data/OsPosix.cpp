@@ -176,6 +176,12 @@ int CreateNew(const QString& path, bool ownerOnly, Handle& out) {
     return 0;
 }
 
+int MayWrite(const QString& path) {
+    if (::faccessat(AT_FDCWD, Native(path).constData(), W_OK, AT_EACCESS) == 0)
+        return 0;
+    return errno == EACCES || errno == EPERM || errno == EROFS ? errno : 0;
+}
+
 int OpenForUpdate(const QString& path, Handle& out) {
     const int fd = Retry([&] { return ::open(Native(path).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC); });
     if (fd < 0)

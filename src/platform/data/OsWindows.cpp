@@ -277,12 +277,16 @@ int CreateNew(const QString& path, bool ownerOnly, Handle& out) {
     return 0;
 }
 
-int OpenForUpdate(const QString& path, Handle& out) {
+int MayWrite(const QString& path) {
     // The read-only attribute binds every user, even where the system would let
     // this one write (Wine run by root).
     const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return ERROR_ACCESS_DENIED;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) ? ERROR_ACCESS_DENIED : 0;
+}
+
+int OpenForUpdate(const QString& path, Handle& out) {
+    if (const int e = MayWrite(path))
+        return e;
     HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
@@ -326,8 +330,8 @@ int Resize(Handle h, std::uint64_t size) {
 int SyncData(Handle h) { return FlushFileBuffers(H(h)) ? 0 : Last(); }
 
 int KeepOwnerAndMode(Handle h, const FileFacts& from) {
-    // Owner and access rules come with the replacement (ReplaceFileW), and the
-    // read-only attribute with Replace; the hidden and system ones are carried
+    // Owner and access rules come with the replacement (ReplaceFileW); a read-only
+    // file is never saved over; the hidden and system attributes are carried
     // here. The archive attribute is set, as on every changed file: a backup
     // that goes by it takes the new content.
     FILE_BASIC_INFO info {};
@@ -363,7 +367,7 @@ BOOL ReplaceKeepingBackup(const std::wstring& target, const std::wstring& replac
 
 // `to` is the target's name as decided while it was there: once moved aside, a
 // name that may be a device's would otherwise be taken for the device.
-int ReplaceWritable(const QString& from, const std::wstring& to) {
+int ReplaceTarget(const QString& from, const std::wstring& to) {
     // ReplaceFileW keeps the target's owner and access rules; it needs an existing
     // target. It is given a backup name: without one, a failure part-way can leave
     // the old file gone, and the caller would then remove the only new copy.
@@ -391,23 +395,7 @@ int ReplaceWritable(const QString& from, const std::wstring& to) {
 
 void SetReplaceFaultForTests(ReplaceFault fault) { gReplaceFault = fault; }
 
-int Replace(const QString& from, const QString& to) {
-    // A read-only target refuses to be replaced. As a rename does on POSIX in a
-    // folder that takes new files, its place is taken all the same, and the file
-    // there, new or (after a failure) old, is read-only again.
-    const std::wstring target = Wide(to);
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-    if (readOnly && !SetFileAttributesW(target.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
-        return Last();
-    const int e = ReplaceWritable(from, target);
-    if (readOnly) {
-        const DWORD now = GetFileAttributesW(target.c_str());
-        if (now != INVALID_FILE_ATTRIBUTES)
-            SetFileAttributesW(target.c_str(), now | FILE_ATTRIBUTE_READONLY);
-    }
-    return e;
-}
+int Replace(const QString& from, const QString& to) { return ReplaceTarget(from, Wide(to)); }
 
 int Remove(const QString& path) { return DeleteFileW(FileName(path).c_str()) ? 0 : Last(); }
 
