@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/Toolbar1.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Toolbar.h"
 #include "views/ContainerBinaryData.h"
 #include "views/ContainerFooter.h"
@@ -34,7 +35,13 @@ void WindowMain::ShowBufferBytes() {
 bool WindowMain::IsBinaryData() const { return tarnex::IsBinaryData(mRawData); }
 
 String WindowMain::HandleEncoding(const String& text) {
-    EncodingDetection detected = mEncodings.Detect(text);
+    // Reading a large text through takes longer than a frame: meanwhile the window goes on painting.
+    constexpr std::size_t kReadAside = 16u << 20;
+    EncodingDetection detected;
+    if (text.Bytes().Size() >= kReadAside)
+        platform::RunAside([&] { detected = mEncodings.Detect(text); });
+    else
+        detected = mEncodings.Detect(text);
     Encoding = detected.encoding;
     ContainerFooter1().EncodingText(detected.name);
     return detected.text;

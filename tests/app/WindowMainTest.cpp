@@ -429,6 +429,42 @@ TEST(Files, TypingGoesOnInTheTextThatALoadShows) {
     }
 }
 
+// A text too large to read through within a frame is read aside: it gets the
+// encoding the same bytes get in a small file, and keys typed next go into it.
+TEST(Files, ALargeTextGetsTheEncodingOfTheSameBytesInASmallOne) {
+    TempFolder folder;
+    const struct {
+        std::string mark, unit;
+    } texts[] = {
+        {"", "plain \xC3\xA9t\xC3\xA9\n"},
+        {"", "caf\xE9\n"},
+        {"\xFF\xFE", std::string("a\0b\0\n\0", 6)},
+    };
+    for (const auto& t : texts) {
+        std::string large = t.mark;
+        while (large.size() < (16u << 20) + 64) large += t.unit;
+        WriteFile(folder.File("small.txt"), t.mark + t.unit + t.unit);
+        WriteFile(folder.File("large.txt"), large);
+        AppDriver d;
+        d.Drop(folder.File("small.txt"));
+        const std::string name = d.EncodingName();
+        d.Drop(folder.File("large.txt"));
+        SCOPED_TRACE(name);
+        EXPECT_EQ(d.EncodingName(), name);
+        EXPECT_TRUE(d.TextViewShown());
+        EXPECT_EQ(d.Status(), "File '" + ::test::NativePath(folder.File("large.txt")) + "' loaded.");
+        d.Key(Qt::Key_End, Qt::ControlModifier);
+        d.Key(Qt::Key_D);
+        const std::string text = d.Text();
+        EXPECT_EQ(text.substr(text.size() - 2), "\nd");
+        // Clear and Undo show it through the same reading.
+        d.Click("tbClear");
+        d.Click("tbUndo");
+        EXPECT_EQ(d.EncodingName(), name);
+        EXPECT_EQ(d.Text(), text);
+    }
+}
+
 TEST(Files, DropsAreTakenAsACopy) {
     TempFolder folder;
     WriteFile(folder.File("notes.txt"), "plain text\n");

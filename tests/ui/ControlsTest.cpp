@@ -2,6 +2,10 @@
 // the menu bar and its shortcuts, text areas, context menus and file drops.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <new>
+#include <thread>
+
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAction>
@@ -309,6 +313,54 @@ TEST_F(Controls, DroppedFilesReachDropObjectAtTheFirstFile) {
     drop(&text);
     EXPECT_EQ(dropped, std::vector<std::string>{::test::NativePath("/tmp/first.bin")});
     EXPECT_EQ(area.Text().View().find("first.bin"), std::string::npos);
+}
+
+// Work aside: meanwhile the event loop goes on (here a timer), while a press on
+// a tool item and a close request wait for the caller to finish and a drop is refused.
+TEST_F(Controls, WorkAsideKeepsTheLoopGoingAndHoldsCommandsUntilItsCallerIsDone) {
+    Toolbar& bar = window->Make<Toolbar>("Toolbar11");
+    auto go = Button("tbGo", ToolButton::Styles::PushButton, "Go");
+    bar.Append(go);
+    std::vector<std::string> log;
+    bar.Action.Attach([&](Toolbar&, ToolItem& item) { log.push_back(item.Name()); });
+    ContainerControl& pane = window->Make<ContainerControl>("Pane");
+    window->Show();
+
+    std::atomic<bool> answered{false};
+    bool aside = false, waitCursor = false, dropTaken = true;
+    QTimer::singleShot(0, [&] {
+        aside = WorkingAside();
+        waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        ToolButtonOf(bar, *go)->click();  // as assistive technology presses it
+        window->Widget()->close();
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile("/tmp/dropped.txt")});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane.Widget(), &enter);
+        dropTaken = enter.isAccepted();
+        answered = true;
+    });
+    const QDeadlineTimer deadline(10000);
+    RunAside([&] {
+        while (!answered && !deadline.hasExpired())
+            std::this_thread::yield();
+    });
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(aside);
+    EXPECT_TRUE(waitCursor);
+    EXPECT_FALSE(dropTaken);
+    EXPECT_FALSE(WorkingAside());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(window->IsClosed());
+    DoEvents();
+    EXPECT_EQ(log, std::vector<std::string>{"tbGo"});
+    EXPECT_TRUE(window->IsClosed());
+
+    // What fails in the work fails in the caller, as if it had run there.
+    EXPECT_THROW(RunAside([] { throw std::bad_alloc(); }), std::bad_alloc);
+    EXPECT_FALSE(WorkingAside());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(Controls, SelfDrawnControlsAreNamedForAssistiveTechnology) {

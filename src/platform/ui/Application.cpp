@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -7,13 +8,16 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Internal.h"
@@ -26,6 +30,8 @@ Application* currentApplication = nullptr;
 Runtime* currentRuntime = nullptr;
 Runtime* keptRuntime = nullptr; // the one Ensure made
 bool cursorOverridden = false;
+bool workingAside = false;
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>> afterWork;
 } // namespace
 
 struct Runtime::Impl {
@@ -178,6 +184,64 @@ void Application::DoEvents(std::int64_t) { platform::DoEvents(); }
 void DoEvents() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool WorkingAside() { return workingAside; }
+
+void WhenNotBusy(QObject* context, std::function<void()> f) {
+    if (workingAside)
+        afterWork.emplace_back(context, std::move(f));
+    else
+        f();
+}
+
+void RunAside(const std::function<void()>& work) {
+    if (workingAside) {
+        work();  // already waiting: no second wait inside the first
+        return;
+    }
+    std::atomic<bool> done{false};
+    std::exception_ptr error;
+    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            try {
+                work();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done.store(true, std::memory_order_release);
+            loop->wakeUp();
+        });
+    } catch (const std::exception&) {
+        work();  // no thread to be had: on the spot, as small work always is
+        return;
+    }
+    {
+        // The worker is joined however the wait ends.
+        struct Waiting {
+            std::thread& worker;
+            bool cursor = false;
+            ~Waiting() {
+                worker.join();
+                if (cursor)
+                    QApplication::restoreOverrideCursor();
+                workingAside = false;
+            }
+        } waiting{worker};
+        workingAside = true;
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        waiting.cursor = true;
+        while (!done.load(std::memory_order_acquire))
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+    // What was asked for meanwhile runs once the caller has finished, in order.
+    for (auto& [context, f] : std::exchange(afterWork, {}))
+        if (context)
+            QTimer::singleShot(0, context.data(), [context = context.data(), f = std::move(f)] { WhenNotBusy(context, f); });
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void SetApplicationCursor(Cursor cursor) {

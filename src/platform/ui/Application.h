@@ -91,6 +91,13 @@ private:
 
 // Processes the pending events once (with an application object or without).
 void DoEvents();
+// Runs `work` on a worker thread; until it ends, the windows go on repainting and
+// answering the window system, while the user's input waits in its queue. The
+// wait cursor shows, drops are refused, and commands and close requests wait for
+// the caller to finish. An exception of `work` is thrown again here.
+void RunAside(const std::function<void()>& work);
+// True while RunAside waits for its work.
+bool WorkingAside();
 // The application-wide cursor; StandardPointer restores the normal one.
 void SetApplicationCursor(Cursor cursor);
 // Whether the system shows a dark colour scheme (the palette's window colour is dark).

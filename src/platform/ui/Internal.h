@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,10 +37,18 @@ std::string Utf8(const QString& text);
 QColor ToQColor(Color color);
 Qt::CursorShape ToShape(Cursor cursor);
 
+bool WorkingAside();
+// Runs `f` now or, while RunAside waits, after the caller of RunAside has
+// finished; not at all once `context` is gone. For commands: one never starts
+// in the middle of another.
+void WhenNotBusy(QObject* context, std::function<void()> f);
+
 // Dropped files are always taken as a copy, so that the source never deletes or
-// moves the original; a source that offers no copy is refused. True when taken.
+// moves the original; a source that offers no copy is refused, and so is any
+// drop while the program works aside (it would start a command inside another).
+// True when taken.
 inline bool AcceptAsCopy(QDropEvent* e) {
-    if (!(e->possibleActions() & Qt::CopyAction)) {
+    if (!(e->possibleActions() & Qt::CopyAction) || WorkingAside()) {
         e->ignore();
         return false;
     }

@@ -81,10 +81,12 @@ QAction* MenuItem::Action() {
             QObject::connect(action_, &QAction::triggered, action_, [this] {
                 if (!menuBarItem_)
                     return;
-                if (Window* window = CurrentTargetWindow())
-                    window->DispatchMenuItem(*this);
-                else
-                    DefaultAction();
+                WhenNotBusy(action_, [this] {
+                    if (Window* window = CurrentTargetWindow())
+                        window->DispatchMenuItem(*this);
+                    else
+                        DefaultAction();
+                });
             });
         }
         Sync();

@@ -245,6 +245,10 @@ void ToolButton::AttachDropDownMenu(QToolButton* button) {
 }
 
 void ToolButton::RaiseDropDownChoice(QAction* action) {
+    if (WorkingAside()) {
+        WhenNotBusy(action, [this, action] { RaiseDropDownChoice(action); });
+        return;
+    }
     MenuItem* chosen = MenuItemOfAction(action);
     Toolbar* bar = toolbar_;
     if (!chosen || !bar)
@@ -330,11 +334,13 @@ void Toolbar::Append(std::shared_ptr<ToolItem> item) {
             toolButton->installEventFilter(new ToolbarKeys(toolButton));
             toolButton->setObjectName(QStringFromUtf8(item->Name()));
         }
-        QObject::connect(action, &QAction::triggered, action, [this, raw, button](bool checked) {
+        QObject::connect(action, &QAction::triggered, action, [this, raw, button, action](bool checked) {
             if (button && button->Style() == ToolButton::Styles::ToggleButton)
                 button->pushed_ = checked;
-            auto keep = items_; // a handler may change the toolbar's items
-            Guarded("handling the Action event of " + raw->Name(), [&] { Action.Raise(*this, *raw); });
+            WhenNotBusy(action, [this, raw] {
+                auto keep = items_; // a handler may change the toolbar's items
+                Guarded("handling the Action event of " + raw->Name(), [&] { Action.Raise(*this, *raw); });
+            });
         });
         break;
     }

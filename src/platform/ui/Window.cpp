@@ -40,6 +40,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override {
+        // Asked while a command works aside: the window closes once the command has finished.
+        if (WorkingAside()) {
+            event->ignore();
+            WhenNotBusy(this, [this] { close(); });
+            return;
+        }
         event->accept();
         if (owner_ && !owner_->closed_)
             owner_->Close();
