@@ -593,3 +593,67 @@ TEST_F(BigTextEditTest, LargeTextShowsAtOnceAndItsScrollBarBecomesExact) {
     bar->setValue(bar->maximum() / 2);
     EXPECT_EQ(edit->firstVisiblePosition(), static_cast<qint64>(s.find("line " + std::to_string(bar->value()) + "\r\n")));
 }
+
+// Hex or URL output of large data is one long line: it is shown, scrolled and
+// clicked into while the text's line index is still being built, just as once
+// it is built, and the index is not waited for until an edit needs it.
+TEST_F(BigTextEditTest, LongFirstLineIsUsableBeforeTheIndexIsBuilt) {
+    using platform::textedit::IndexedBuffer;
+    struct Hold {
+        Hold() { IndexedBuffer::HoldForTests(true); }
+        ~Hold() { IndexedBuffer::HoldForTests(false); }
+    };
+    std::string s(17u << 20, '0');
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = "0123456789abcdef"[i % 16];
+    const QPoint points[] = {{10, 5}, {200, 5}, {10, 60}, {390, 150}};
+    const auto bars = [&] {
+        return std::vector<int>{edit->verticalScrollBar()->maximum(), edit->verticalScrollBar()->value(),
+                                edit->horizontalScrollBar()->maximum()};
+    };
+    for (bool wrap : {false, true}) {
+        SCOPED_TRACE(wrap);
+        edit->setWordWrap(wrap);
+        std::vector<qint64> seen;
+        qint64 top = 0, clicked = 0;
+        QRect caret;
+        {
+            Hold hold;
+            set(s);
+            QApplication::processEvents(); // the scroll bars take their room
+            edit->grab();
+            EXPECT_EQ(edit->firstVisiblePosition(), 0);
+            QWheelEvent wheel(QPointF(50, 50), edit->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(edit->viewport(), &wheel);
+            edit->grab();
+            top = edit->firstVisiblePosition();
+            for (QPoint p : points) seen.push_back(edit->positionAt(p));
+            QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(200, 30));
+            clicked = edit->cursorPosition();
+            caret = edit->cursorRect();
+            EXPECT_TRUE(IndexedBuffer::HeldForTests()); // nothing waited for the index
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return edit->document().indexReady(); }, 5000));
+        edit->grab();
+        EXPECT_EQ(top > 0, wrap); // wrapped, the wheel moved down rows of the line
+        EXPECT_EQ(edit->firstVisiblePosition(), top);
+        std::vector<qint64> now;
+        for (QPoint p : points) now.push_back(edit->positionAt(p));
+        EXPECT_EQ(now, seen);
+        EXPECT_EQ(edit->cursorRect(), caret);
+        QApplication::processEvents();
+        const std::vector<int> settled = bars();
+        keys("!");
+        EXPECT_EQ(edit->byteLength(), static_cast<qint64>(s.size()) + 1);
+        EXPECT_EQ(edit->document().read(static_cast<std::uint64_t>(clicked) - 1, 3),
+                  s.substr(static_cast<std::size_t>(clicked) - 1, 1) + "!" + s[static_cast<std::size_t>(clicked)]);
+        // The bars end as those of the same text shown once indexed (wrapped rows
+        // are an estimate learnt from what was laid out: not compared).
+        set(s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return edit->document().indexReady(); }, 5000));
+        edit->grab();
+        QApplication::processEvents();
+        if (!wrap) EXPECT_EQ(bars()[0], settled[0]);
+        EXPECT_EQ(bars()[2], settled[2]);
+    }
+}

@@ -18,6 +18,9 @@ constexpr unsigned kMaxThreads = 4;
 constexpr std::uint64_t kBackground = 16u << 20;
 
 std::atomic<int> gThreadsLeft{-1}; // tests only: threads that may still start (-1: any)
+std::mutex gHoldMutex;              // tests only: background indexing held back
+std::condition_variable gHoldChanged;
+bool gHeld = false;
 
 // A thread, or std::system_error when the system has none to give (address space, thread limits).
 template <class F, class... Args>
@@ -30,6 +33,19 @@ std::thread StartThread(F&& f, Args&&... args) {
 } // namespace
 
 void IndexedBuffer::SetThreadLimitForTests(int threads) { gThreadsLeft.store(threads); }
+
+void IndexedBuffer::HoldForTests(bool hold) {
+    {
+        std::lock_guard lock(gHoldMutex);
+        gHeld = hold;
+    }
+    gHoldChanged.notify_all();
+}
+
+bool IndexedBuffer::HeldForTests() {
+    std::lock_guard lock(gHoldMutex);
+    return gHeld;
+}
 
 std::shared_ptr<const IndexedBuffer> IndexedBuffer::ForBlock(const MemoryBlock& block) {
     // The text view sets the same text into two areas: index it once.
@@ -70,6 +86,10 @@ IndexedBuffer::IndexedBuffer(MemoryBlock block, bool inBackground) : block_(std:
     ready_.store(false, std::memory_order_relaxed);
     try {
         worker_ = StartThread([this] {
+            {
+                std::unique_lock hold(gHoldMutex);
+                gHoldChanged.wait(hold, [this] { return !gHeld || abandoned_.load(std::memory_order_relaxed); });
+            }
             indexChunks(0);
             {
                 std::lock_guard lock(mutex_);
@@ -85,13 +105,18 @@ IndexedBuffer::IndexedBuffer(MemoryBlock block, bool inBackground) : block_(std:
 }
 
 IndexedBuffer::~IndexedBuffer() {
-    abandoned_.store(true, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(gHoldMutex);
+        abandoned_.store(true, std::memory_order_relaxed);
+    }
+    gHoldChanged.notify_all();
     if (worker_.joinable()) worker_.join();
     if (owned_) FreeLarge(owned_, capacity_);
 }
 
 void IndexedBuffer::wait() const {
     if (ready()) return;
+    HoldForTests(false);
     std::unique_lock lock(mutex_);
     readyChanged_.wait(lock, [this] { return ready(); });
 }

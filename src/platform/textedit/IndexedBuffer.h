@@ -32,6 +32,10 @@ public:
     // Tests only: at most `threads` more threads start (-1: no limit); the others
     // fail as when the system has none to give.
     static void SetThreadLimitForTests(int threads);
+    // Tests only: while held, background indexing does not start; a wait() lifts
+    // the hold (nothing hangs), so a hold still on shows that nobody waited.
+    static void HoldForTests(bool hold);
+    static bool HeldForTests();
     ~IndexedBuffer();
     IndexedBuffer(const IndexedBuffer&) = delete;
     IndexedBuffer& operator=(const IndexedBuffer&) = delete;

@@ -7,12 +7,6 @@
 
 namespace platform::textedit {
 
-namespace {
-// While a large text is still being indexed, lines near a position are found
-// by looking at the bytes around it, this far at most.
-constexpr std::uint64_t kNearby = 1u << 20;
-} // namespace
-
 TextDocument::TextDocument() : tree_(std::make_unique<PieceTree>()), original_(MemoryBlock(0)) {}
 TextDocument::~TextDocument() = default;
 
@@ -119,20 +113,27 @@ std::uint64_t TextDocument::lineStart(std::uint64_t pos) const {
 
 std::uint64_t TextDocument::lineEnd(std::uint64_t pos) const {
     if (!tree_->ready()) {
-        const std::uint8_t* p = original_.Data();
-        const std::uint64_t n = original_.Size();
-        if (pos >= n) return n;
-        if (p[pos] == '\n' && pos > 0 && p[pos - 1] == '\r') return pos - 1;
-        const std::uint64_t stop = std::min(n, pos + kNearby);
-        for (std::uint64_t i = pos; i < stop; ++i)
-            if (p[i] == '\n' || p[i] == '\r') return i;
-        if (stop == n) return n;
+        const std::uint64_t near = lineEndWithin(pos, kNearby);
+        if (near != kFar) return near;
     }
     const std::uint64_t line = lineOf(pos);
     if (line >= tree_->breaks()) return size();
     const std::uint64_t end = tree_->breakEnd(line + 1);
     if (tree_->byteAt(end - 1) == '\n' && end >= 2 && tree_->byteAt(end - 2) == '\r') return end - 2;
     return end - 1;
+}
+
+std::uint64_t TextDocument::lineEndWithin(std::uint64_t pos, std::uint64_t limit) const {
+    if (tree_->ready()) return lineEnd(pos);
+    // Unedited: the bytes are the original block's.
+    const std::uint8_t* p = original_.Data();
+    const std::uint64_t n = original_.Size();
+    if (pos >= n) return n;
+    if (p[pos] == '\n' && pos > 0 && p[pos - 1] == '\r') return pos - 1;
+    const std::uint64_t stop = n - pos > limit ? pos + limit + 1 : n;
+    for (std::uint64_t i = pos; i < stop; ++i)
+        if (p[i] == '\n' || p[i] == '\r') return i;
+    return stop == n ? n : kFar;
 }
 
 int TextDocument::breakLength(std::uint64_t pos) const {

@@ -58,6 +58,12 @@ public:
     std::uint64_t lineStart(std::uint64_t pos) const;
     // Where the break that ends pos's line begins (size() on the last line).
     std::uint64_t lineEnd(std::uint64_t pos) const;
+    // lineEnd(pos), without waiting for the index: while it is being built, an
+    // end more than `limit` bytes after pos is not looked for and kFar comes back.
+    static constexpr std::uint64_t kFar = ~std::uint64_t(0);
+    // While the index is being built, lines are looked for this far around a position.
+    static constexpr std::uint64_t kNearby = 1u << 20;
+    std::uint64_t lineEndWithin(std::uint64_t pos, std::uint64_t limit = kNearby) const;
     // 2 for CR LF, 1 for LF or a lone CR, 0 when no break starts at pos.
     int breakLength(std::uint64_t pos) const;
 

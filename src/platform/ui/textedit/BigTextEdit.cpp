@@ -277,7 +277,10 @@ void BigTextEdit::timerEvent(QTimerEvent* e) {
     } else if (e->timerId() == indexPoll_.timerId()) {
         if (doc_->indexReady()) {
             indexPoll_.stop();
+            // Rows after a line whose end was not known until now.
+            clampTop();
             updateScrollBars();
+            viewport()->update();
         }
     } else if (e->timerId() == tripleClick_.timerId()) {
         tripleClick_.stop();

@@ -59,7 +59,7 @@ void BigTextEdit::paintUnwrapped(const PaintPass& pass) {
     qreal y = kTopMargin;
     std::uint64_t line = top_.item;
     for (;;) {
-        const std::uint64_t le = doc_->lineEnd(line);
+        const std::uint64_t le = doc_->lineEndWithin(line);
         if (y + rowHeight_ <= pass.dirty.top() || y >= pass.dirty.bottom() + 1) {
             // Outside what needs repainting (a blinking caret, say).
         } else if (le - line <= longLine_) {
@@ -95,9 +95,10 @@ qreal BigTextEdit::widestLineInView() const {
     qreal widest = 0;
     std::uint64_t line = top_.item;
     for (qreal y = kTopMargin; y < height; y += rowHeight_) {
-        const std::uint64_t le = doc_->lineEnd(line);
+        // A line whose end is not known yet is taken to run to the end of the text.
+        const std::uint64_t le = doc_->lineEndWithin(line);
         widest = std::max(widest, le - line <= longLine_ ? laidOut(line)->width
-                                                         : static_cast<qreal>(le - line) * charWidth_);
+                                                         : static_cast<qreal>(std::min(le, size) - line) * charWidth_);
         if (le >= size) break;
         line = le + static_cast<std::uint64_t>(doc_->breakLength(le));
     }

@@ -13,10 +13,13 @@ BigTextEdit::Block BigTextEdit::blockAt(std::uint64_t pos) const {
     const std::uint64_t size = doc_->size();
     pos = std::min(pos, size);
     const std::uint64_t ls = doc_->lineStart(pos);
-    const std::uint64_t le = doc_->lineEnd(ls);
-    const std::uint64_t afterLine = le < size ? le + static_cast<std::uint64_t>(doc_->breakLength(le)) : kNone;
-    if (le - ls <= longLine_) return Block{ls, le, afterLine, ls};
-    pos = std::min(pos, le);
+    const auto after = [&](std::uint64_t le) { return le < size ? le + static_cast<std::uint64_t>(doc_->breakLength(le)) : kNone; };
+    std::uint64_t le = doc_->lineEndWithin(ls, longLine_);
+    if (le - ls <= longLine_) return Block{ls, le, after(le), ls};
+    // A long line: only an end within reach of pos's segment matters, so while the
+    // index is being built it is looked for there, not over the whole line.
+    if (pos > ls && doc_->byteAt(pos - 1) == '\r') --pos; // inside the CR LF that ends the line
+    if (le == TextDocument::kFar) le = doc_->lineEndWithin(ls + (pos - ls) / segment_ * segment_, segment_ + 4);
     // Segment k starts k*segment_ bytes into the line, moved forward to a character start.
     const auto segStart = [&](std::uint64_t k) {
         if (k == 0) return ls;
@@ -30,7 +33,7 @@ BigTextEdit::Block BigTextEdit::blockAt(std::uint64_t pos) const {
     std::uint64_t s = segStart(k);
     if (s > pos) s = segStart(--k);
     const std::uint64_t e = segStart(k + 1);
-    return Block{s, e, e < le ? e : afterLine, ls};
+    return Block{s, e, e < le ? e : after(le), ls};
 }
 
 std::shared_ptr<BigTextEdit::Laid> BigTextEdit::laidOut(std::uint64_t blockStart) const {
@@ -119,7 +122,8 @@ BigTextEdit::Row BigTextEdit::rowOf(std::uint64_t pos) const {
 
 bool BigTextEdit::nextRow(Row& r) const {
     if (!wrap_) {
-        const std::uint64_t le = doc_->lineEnd(r.item);
+        // A line whose end the index does not know yet is the last row known.
+        const std::uint64_t le = doc_->lineEndWithin(r.item);
         if (le >= doc_->size()) return false;
         r = Row{le + static_cast<std::uint64_t>(doc_->breakLength(le)), 0};
         return true;
@@ -181,7 +185,7 @@ std::uint64_t BigTextEdit::hitRow(const Row& r, qreal x) const {
             u = laid->layout.previousCursorPosition(end);
         return laid->posOf(u);
     }
-    const std::uint64_t le = doc_->lineEnd(r.item);
+    const std::uint64_t le = doc_->lineEndWithin(r.item);
     std::uint64_t at = r.item;
     if (le - r.item > longLine_) {
         const qreal column = std::max<qreal>(0, x) / charWidth_;
