@@ -4,6 +4,7 @@
 #include "platform/textedit/PieceTree.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::textedit {
 
@@ -131,8 +132,10 @@ std::uint64_t TextDocument::lineEndWithin(std::uint64_t pos, std::uint64_t limit
     if (pos >= n) return n;
     if (p[pos] == '\n' && pos > 0 && p[pos - 1] == '\r') return pos - 1;
     const std::uint64_t stop = n - pos > limit ? pos + limit + 1 : n;
-    for (std::uint64_t i = pos; i < stop; ++i)
-        if (p[i] == '\n' || p[i] == '\r') return i;
+    // memchr is vectorised: a long line is looked through many times a paint.
+    const auto* lf = static_cast<const std::uint8_t*>(std::memchr(p + pos, '\n', stop - pos));
+    const auto* cr = static_cast<const std::uint8_t*>(std::memchr(p + pos, '\r', (lf ? lf : p + stop) - (p + pos)));
+    if (cr || lf) return static_cast<std::uint64_t>((cr ? cr : lf) - p);
     return stop == n ? n : kFar;
 }
 
