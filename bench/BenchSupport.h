@@ -20,9 +20,7 @@
 namespace bench {
 
 // Inputs and output buffers are allocated the way the program allocates its
-// blocks (large ones on huge pages where the system gives them), and are the
-// same for both sides of a row. Plain vectors would put every kernel on small
-// pages, whose address-translation misses the program never pays.
+// blocks, and are the same for both sides of a row.
 template <typename T>
 struct BlockAllocator {
     using value_type = T;

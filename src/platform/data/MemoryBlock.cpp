@@ -10,10 +10,10 @@
 namespace platform {
 
 namespace {
-constexpr std::size_t kHugePage = 2u << 20;
+constexpr std::size_t kLargeStep = 2u << 20;
 constexpr std::size_t kLargeThreshold = 1u << 20;
 
-std::size_t RoundedLarge(std::size_t size) { return (size + kHugePage - 1) / kHugePage * kHugePage; }
+std::size_t RoundedLarge(std::size_t size) { return (size + kLargeStep - 1) / kLargeStep * kLargeStep; }
 
 std::atomic<std::size_t> gAllocationLimit{0};
 } // namespace
@@ -25,7 +25,7 @@ void* AllocateLarge(std::size_t size) {
         return p;
     }
     const std::size_t rounded = RoundedLarge(size);
-    void* p = os::AllocateAligned(rounded, kHugePage);
+    void* p = os::AllocateAligned(rounded, kLargeStep);
     if (!p) throw std::bad_alloc();
     return p;
 }

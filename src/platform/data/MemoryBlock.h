@@ -81,8 +81,8 @@ private:
     std::size_t size_ = 0;
 };
 
-// Raw allocation used for large buffers: placed on transparent huge pages
-// where the system offers them, plain heap otherwise.
+// Raw allocation used for large buffers: aligned blocks of whole 2 MiB steps
+// from 1 MiB up, plain heap below.
 void* AllocateLarge(std::size_t size);
 void FreeLarge(void* p, std::size_t size);
 

@@ -12,8 +12,7 @@
 
 namespace platform::os {
 
-// Memory aligned to `alignment` (a power of two, a multiple of the pointer
-// size), with a hint to back it by huge pages where the system has them.
+// Memory aligned to `alignment` (a power of two, a multiple of the pointer size).
 // Null when the system refuses; free it with FreeAligned only.
 void* AllocateAligned(std::size_t size, std::size_t alignment);
 void FreeAligned(void* p);

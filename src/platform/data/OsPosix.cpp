@@ -23,13 +23,12 @@ namespace platform::os {
 
 void* AllocateAligned(std::size_t size, std::size_t alignment) {
     const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
-    void* p = std::aligned_alloc(alignment, rounded ? rounded : alignment);
-#ifdef MADV_HUGEPAGE
-    // Kept although the kernel may compact memory to honour it: fresh results
-    // fill 1.4-2.3x faster and digests of large blocks read 1.4x faster.
-    if (p) madvise(p, rounded, MADV_HUGEPAGE); // a refusal only costs speed
-#endif
-    return p;
+    // No huge-page hint: where a virtual machine hands free memory back to its
+    // host, the huge pages left are the handed-back ones, and the host backs them
+    // again page by page. A new block on them filled at 0.1 GB/s after a pause of
+    // a second, against 1.5-2 GB/s on small pages; they only won when results
+    // were made back to back.
+    return std::aligned_alloc(alignment, rounded ? rounded : alignment);
 }
 
 void FreeAligned(void* p) { std::free(p); }
