@@ -87,8 +87,9 @@ private:
     std::int64_t ShowMessage(const platform::String& message, const platform::String& actionCaption,
                              bool showCancel, const platform::String& explanation, platform::Window* parent);
 
-    // Undo.
-    void UndoStore();
+    // Undo. UndoStore gives the number of characters of the edited text that
+    // `Encoding` cannot hold (kept in the snapshot all the same).
+    std::uint64_t UndoStore();
     void UndoRecall();
     void ToolBar_Undo();
 

@@ -33,8 +33,7 @@ std::string Quoted(const platform::FolderItem& f) { return "'" + String::FromQSt
 
 void WindowMain::ToolBar_EncodeData(const String& tag) {
     WarnIfSourceChanged();
-    const std::string unheld = UnheldNote(UnheldCharacters());  // named before the encoded text is detected
-    UndoStore();
+    const std::string unheld = UnheldNote(UndoStore());  // named before the encoded text is detected
     platform::SetApplicationCursor(Cursor::Wait);
     ShowStatus("Encoding data, please wait...");
     platform::DoEvents();

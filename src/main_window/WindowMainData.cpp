@@ -53,10 +53,10 @@ void WindowMain::DetectBinaryFileType() {
     DetectedFileTypeExt = detected.DetectedFileTypeExt;
 }
 
-void WindowMain::UndoStore() {
+std::uint64_t WindowMain::UndoStore() {
     // After edits the snapshot is the edited text's bytes, so Undo brings that text back;
     // where `Encoding` cannot hold some of its characters, they are kept in UTF-8.
-    const bool unheld = UnheldCharacters() > 0;
+    const std::uint64_t unheld = UnheldCharacters();
     const MemoryBlock whole = unheld ? TextBytes(ShownTextOfView(), {platform::Encodings::UTF8(), false}) : MemoryBlock();
     TakeShownTextIntoBuffer();
     if (unheld)
@@ -64,6 +64,7 @@ void WindowMain::UndoStore() {
     else if (mRawData.IsPresent())
         UndoManager::This().Store(mRawData);
     HandleToolbarButtons();
+    return unheld;
 }
 
 std::uint64_t WindowMain::UnheldCharacters() const {
