@@ -50,15 +50,7 @@ bool IsAsciiCompatible(const TextEncoding& e) {
 }
 
 bool AllAscii(std::string_view s) {
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        if (w & 0x8080808080808080ull) return false;
-    }
-    for (; i < s.size(); ++i)
-        if (static_cast<unsigned char>(s[i]) & 0x80) return false;
-    return true;
+    return SkipAscii(reinterpret_cast<const std::uint8_t*>(s.data()), 0, s.size()) == s.size();
 }
 
 // The byte order of a UTF-16/UTF-32 text: its mark's, else `fallback`.
@@ -334,18 +326,6 @@ constexpr std::size_t kEncoderChunk = 64 * 1024;
 // ASCII runs at least this long go to a single-byte sink as they are, not through the chunk.
 constexpr std::size_t kDirectRun = 4096;
 
-// The length of the run of ASCII bytes that starts at p, eight at a time.
-std::size_t AsciiRun(const std::uint8_t* p, std::size_t n) {
-    std::size_t j = 0;
-    for (; j + 8 <= n; j += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + j, 8);
-        if (w & 0x8080808080808080ull) break;
-    }
-    while (j < n && p[j] < 0x80) ++j;
-    return j;
-}
-
 } // namespace
 
 Utf8Encoder::Utf8Encoder(const TextEncoding& to, ByteSink sink)
@@ -425,7 +405,7 @@ void Utf8Encoder::Write(std::span<const std::uint8_t> in) {
     }
     while (i < n) {
         if (p[i] < 0x80) {
-            const std::size_t run = AsciiRun(p + i, n - i);
+            const std::size_t run = SkipAscii(p, i, n) - i;
             if (run >= kDirectRun && to_.CodeUnitSize() == 1) {
                 // ASCII is the same bytes in ANSI and ASCII: no copy through the chunk.
                 Flush();

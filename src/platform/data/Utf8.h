@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace platform {
@@ -13,6 +14,18 @@ namespace platform {
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 inline bool IsUtf8Continuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// Position of the first byte that is not ASCII, from `i` on (`n` when none), eight at a time.
+inline std::size_t SkipAscii(const std::uint8_t* p, std::size_t i, std::size_t n) {
+    while (i + 8 <= n) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ull) break;
+        i += 8;
+    }
+    while (i < n && p[i] < 0x80) ++i;
+    return i;
+}
 
 // One character of UTF-8 at p: its length, or 0 when the `avail` bytes (at
 // least one) are the start of a sequence that goes on beyond them.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/data/Cpu.h"
+#include "platform/data/Utf8.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -18,18 +19,6 @@
 namespace platform {
 
 namespace {
-
-// Position of the first byte that is not ASCII, from `i` on.
-std::size_t SkipAscii(const std::uint8_t* p, std::size_t i, std::size_t n) {
-    while (i + 8 <= n) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        if (w & 0x8080808080808080ull) break;
-        i += 8;
-    }
-    while (i < n && p[i] < 0x80) ++i;
-    return i;
-}
 
 // A table-driven automaton with no branch that depends on the data, so mixed
 // text costs no mispredictions.
