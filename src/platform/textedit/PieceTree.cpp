@@ -125,11 +125,11 @@ PieceTree::Node* PieceTree::merge(Node* a, Node* b) {
     return b;
 }
 
-void PieceTree::destroy(Node* t) {
-    if (!t) return;
-    destroy(t->l);
-    destroy(t->r);
+std::size_t PieceTree::destroy(Node* t) {
+    if (!t) return 0;
+    const std::size_t below = destroy(t->l) + destroy(t->r);
     delete t;
+    return below + 1;
 }
 
 std::uint64_t PieceTree::size() const { return Len(root_); }
@@ -265,8 +265,6 @@ void PieceTree::updateRightSpine(Node* t) {
     update(t);
 }
 
-std::size_t PieceTree::count(const Node* t) { return t ? 1 + count(t->l) + count(t->r) : 0; }
-
 void PieceTree::discard(Node* n) {
     delete n;
     --nodes_;
@@ -309,8 +307,7 @@ void PieceTree::insert(std::uint64_t pos, const std::vector<Span>& spans) {
         split(root_, pos, left, right);
     } catch (...) {
         // The tree is not cut until every piece is made: it stays as it was.
-        nodes_ -= count(middle);
-        destroy(middle);
+        nodes_ -= destroy(middle);
         throw;
     }
     root_ = merge(merge(left, middle), right);
@@ -331,8 +328,7 @@ void PieceTree::erase(std::uint64_t pos, std::uint64_t len) {
         root_ = merge(left, middle);
         throw;
     }
-    nodes_ -= count(middle);
-    destroy(middle);
+    nodes_ -= destroy(middle);
     root_ = merge(left, right);
     joinCrLf(pos);
 }
@@ -367,8 +363,7 @@ void PieceTree::joinCrLf(std::uint64_t pos) {
         discard(pair);
         return;
     }
-    nodes_ -= 2;
-    destroy(middle);
+    nodes_ -= destroy(middle);
     root_ = merge(merge(left, pair), right);
 }
 

@@ -75,9 +75,9 @@ private:
     static void update(Node* n);
     void split(Node* t, std::uint64_t pos, Node*& left, Node*& right);
     static Node* merge(Node* a, Node* b);
-    static void destroy(Node* t);
+    // Deletes the subtree; gives the number of nodes it held.
+    static std::size_t destroy(Node* t);
     static void updateRightSpine(Node* t);
-    static std::size_t count(const Node* t);
     // Deletes a node made but never put into the tree.
     void discard(Node* n);
     const Node* nodeAt(std::uint64_t& pos) const;
