@@ -285,8 +285,6 @@ int MayWrite(const QString& path) {
 }
 
 int OpenForUpdate(const QString& path, Handle& out) {
-    if (const int e = MayWrite(path))
-        return e;
     HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
